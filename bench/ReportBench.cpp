@@ -1,0 +1,121 @@
+// Speed of the report pass over a recorded run of 10^7 games, beside the recording itself.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <optional>
+
+#include "PlayHistory.h"
+#include "Random.h"
+#include "RunReport.h"
+#include "SimulationRun.h"
+#include "Slot.h"
+
+namespace {
+
+constexpr std::int32_t kGames = 10'000'000;
+constexpr int kSetting = 6;
+constexpr unsigned int kSeed = 20240611;
+
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds per recorded run, measured by the first benchmark, for the ratio of the others.
+double recordMilliseconds = 0;
+
+const PlayHistory& recordedHistory()
+{
+    static const PlayHistory history = [] {
+        Slot slot;
+        SeedRandom(kSeed);
+        PlayHistory recorded;
+        runSimulation(slot, recorded, kGames, SettingChoice::chosen(kSetting));
+        return recorded;
+    }();
+    return history;
+}
+
+void setMilliseconds(benchmark::State& state, Clock::duration measured, bool isRecording)
+{
+    const double ms = std::chrono::duration<double, std::milli>(measured).count() / static_cast<double>(state.iterations());
+    state.counters["ms"] = ms;
+    if (isRecording)
+        recordMilliseconds = ms;
+    else if (recordMilliseconds > 0)
+        state.counters["x_record"] = ms / recordMilliseconds;
+}
+
+// Recording a run into a history kept from the previous iteration, as a second run does.
+void BM_RecordRun(benchmark::State& state)
+{
+    Slot slot;
+    SeedRandom(kSeed);
+    PlayHistory history;
+    runSimulation(slot, history, kGames, SettingChoice::chosen(kSetting));
+    Clock::duration measured{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        runSimulation(slot, history, kGames, SettingChoice::chosen(kSetting));
+        measured += Clock::now() - start;
+        benchmark::DoNotOptimize(history.back());
+    }
+    state.counters["records"] = static_cast<double>(history.size());
+    setMilliseconds(state, measured, true);
+}
+
+// The report rebuilt into one that showed a run before: its rows touch no fresh memory.
+void BM_ReportWarm(benchmark::State& state)
+{
+    const PlayHistory& history = recordedHistory();
+    RunReport report(history);
+    Clock::duration measured{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        report.rebuild(history);
+        measured += Clock::now() - start;
+        benchmark::DoNotOptimize(report.gameRows().data());
+    }
+    setMilliseconds(state, measured, false);
+}
+
+// The same with a progress callback, as the window passes one.
+void BM_ReportWarmWithProgress(benchmark::State& state)
+{
+    const PlayHistory& history = recordedHistory();
+    RunReport report(history);
+    int lastPercent = 0;
+    const ReportProgress progress = [&](int percent) { lastPercent = percent; };
+    Clock::duration measured{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        report.rebuild(history, progress);
+        measured += Clock::now() - start;
+        benchmark::DoNotOptimize(lastPercent);
+    }
+    setMilliseconds(state, measured, false);
+}
+
+// A first display: a new report whose rows are fresh memory. Releasing it is not timed.
+void BM_ReportCold(benchmark::State& state)
+{
+    const PlayHistory& history = recordedHistory();
+    Clock::duration measured{};
+    for (auto _ : state) {
+        std::optional<RunReport> report;
+        const auto start = Clock::now();
+        report.emplace(history);
+        measured += Clock::now() - start;
+        benchmark::DoNotOptimize(report->gameRows().data());
+        state.PauseTiming();
+        report.reset();
+        state.ResumeTiming();
+    }
+    setMilliseconds(state, measured, false);
+}
+
+} // namespace
+
+BENCHMARK(BM_RecordRun)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReportWarm)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ReportWarmWithProgress)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ReportCold)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+BENCHMARK_MAIN();

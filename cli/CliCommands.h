@@ -1,0 +1,14 @@
+// The commands of dizaruvad-cli, callable in-process so that tests can drive them.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+inline constexpr int kCliOk = 0;
+inline constexpr int kCliBadInput = 2;
+
+// Runs the command named by arguments[0] ("run", "show", "help"), printing results to out and
+// one line per problem to err. Returns the exit code: 0 on success, 2 for bad input or a file
+// that cannot be written or read.
+int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

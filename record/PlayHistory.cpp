@@ -1,0 +1,175 @@
+#include "PlayHistory.h"
+
+#include <sys/mman.h>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+// Blocks from this size on are mapped from the system instead of the heap.
+constexpr std::size_t kMapThresholdBytes = std::size_t{2} << 20;
+constexpr std::size_t kPageBytes = 4096;
+
+std::size_t roundUp(std::size_t value, std::size_t unit)
+{
+    return (value + unit - 1) / unit * unit;
+}
+
+void* mapBlock(std::size_t bytes)
+{
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(block, bytes, MADV_HUGEPAGE); // a hint only; failure just means small pages
+#endif
+    return block;
+}
+
+} // namespace
+
+PlayHistory::~PlayHistory()
+{
+    release();
+}
+
+PlayHistory::PlayHistory(PlayHistory&& other) noexcept
+{
+    other.stopPrefault();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    mappedBytes_ = std::exchange(other.mappedBytes_, 0);
+}
+
+PlayHistory& PlayHistory::operator=(PlayHistory&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        other.stopPrefault();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+        mappedBytes_ = std::exchange(other.mappedBytes_, 0);
+    }
+    return *this;
+}
+
+void PlayHistory::release()
+{
+    stopPrefault();
+    if (mappedBytes_ != 0)
+        munmap(data_, mappedBytes_);
+    else
+        std::free(data_);
+    data_ = nullptr;
+    size_ = capacity_ = mappedBytes_ = 0;
+}
+
+void PlayHistory::reserve(std::size_t records)
+{
+    if (records > capacity_)
+        grow(records);
+}
+
+void PlayHistory::grow(std::size_t minimum)
+{
+    constexpr std::size_t kMaxRecords = SIZE_MAX / 2 / sizeof(PlayRecord);
+    if (minimum > kMaxRecords)
+        throw std::bad_alloc();
+    const std::size_t records = std::max({minimum, capacity_ * 2, std::size_t{1024}});
+    const std::size_t bytes = records * sizeof(PlayRecord);
+
+    if (bytes < kMapThresholdBytes) {
+        void* block = std::realloc(data_, bytes);
+        if (block == nullptr)
+            throw std::bad_alloc();
+        data_ = static_cast<PlayRecord*>(block);
+        capacity_ = records;
+        return;
+    }
+
+    stopPrefault();
+    const std::size_t mapped = roundUp(bytes, kPageBytes);
+    void* block = nullptr;
+    if (mappedBytes_ != 0) {
+        // Moving the pages instead of copying them keeps growth cheap for huge runs.
+        block = mremap(data_, mappedBytes_, mapped, MREMAP_MAYMOVE);
+        if (block == MAP_FAILED)
+            throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        madvise(block, mapped, MADV_HUGEPAGE);
+#endif
+    } else {
+        block = mapBlock(mapped);
+        if (size_ != 0)
+            std::memcpy(block, data_, size_ * sizeof(PlayRecord));
+        std::free(data_);
+    }
+    data_ = static_cast<PlayRecord*>(block);
+    mappedBytes_ = mapped;
+    capacity_ = mapped / sizeof(PlayRecord);
+}
+
+void PlayHistory::prefault(std::size_t records)
+{
+    reserve(size_ + records);
+    if (mappedBytes_ == 0)
+        return;
+    stopPrefault();
+
+    auto* const blockStart = reinterpret_cast<char*>(data_);
+    const std::size_t from = size_ * sizeof(PlayRecord) / kPageBytes * kPageBytes;
+    const std::size_t to = std::min(mappedBytes_, roundUp((size_ + records) * sizeof(PlayRecord), kPageBytes));
+    if (from >= to)
+        return;
+    stopPrefault_ = false;
+    prefaulter_ = std::thread([this, blockStart, from, to] {
+        constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
+        for (std::size_t offset = from; offset < to && !stopPrefault_.load(std::memory_order_relaxed);
+             offset += kChunkBytes) {
+            // Faults the pages in as if written, without changing what they hold, so racing the
+            // writer is harmless. Kernels without it just leave the faults to the writer.
+            if (madvise(blockStart + offset, std::min(kChunkBytes, to - offset), MADV_POPULATE_WRITE) != 0)
+                break;
+        }
+    });
+}
+
+void PlayHistory::stopPrefault()
+{
+    if (!prefaulter_.joinable())
+        return;
+    stopPrefault_ = true;
+    prefaulter_.join();
+}
+
+std::span<PlayRecord> PlayHistory::appendUninitialized(std::size_t count)
+{
+    if (count > capacity_ - size_)
+        grow(size_ + count);
+    PlayRecord* first = data_ + size_;
+    size_ += count;
+    return {first, count};
+}
+
+void PlayHistory::truncate(std::size_t count)
+{
+    size_ = std::min(size_, count);
+}
+
+const PlayRecord& PlayHistory::at(std::size_t index) const
+{
+    if (index >= size_)
+        throw std::out_of_range("play record index past the end of the history");
+    return data_[index];
+}

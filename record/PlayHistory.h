@@ -1,0 +1,66 @@
+// The record of one run: one PlayRecord per game, in the order played.
+#pragma once
+
+#include <cstddef>
+#include <atomic>
+#include <span>
+#include <thread>
+
+#include "PlayRecord.h"
+
+// Records live in one contiguous block that grows geometrically and keeps its capacity across
+// clear(), so a second run of the same length touches no fresh memory. Large blocks are mapped
+// directly from the system with transparent huge pages requested, which cuts the cost of first
+// touching fresh pages, and grow by remapping instead of copying.
+class PlayHistory
+{
+public:
+    PlayHistory() = default;
+    ~PlayHistory();
+    PlayHistory(PlayHistory&& other) noexcept;
+    PlayHistory& operator=(PlayHistory&& other) noexcept;
+    PlayHistory(const PlayHistory&) = delete;
+    PlayHistory& operator=(const PlayHistory&) = delete;
+
+    void clear() { size_ = 0; }
+    // Makes room for at least records without changing the contents. Throws std::bad_alloc.
+    void reserve(std::size_t records);
+
+    void append(const PlayRecord& record)
+    {
+        if (size_ == capacity_)
+            grow(size_ + 1);
+        data_[size_++] = record;
+    }
+
+    // Reserves room for `records` more records and, for a large block, starts a helper thread that
+    // faults in that fresh memory ahead of the writer, so the system's zeroing of new pages runs
+    // beside the game loop instead of inside it. Contents are not touched.
+    void prefault(std::size_t records);
+
+    // Appends count records left for the caller to fill and returns them; see truncate().
+    std::span<PlayRecord> appendUninitialized(std::size_t count);
+    // Drops every record from index count on.
+    void truncate(std::size_t count);
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::size_t capacity() const { return capacity_; }
+    const PlayRecord& operator[](std::size_t index) const { return data_[index]; }
+    // Bounds-checked read; throws std::out_of_range at or past the end.
+    const PlayRecord& at(std::size_t index) const;
+    const PlayRecord& back() const { return data_[size_ - 1]; }
+    std::span<const PlayRecord> records() const { return {data_, size_}; }
+
+private:
+    void grow(std::size_t minimum);
+    void release();
+    void stopPrefault();
+
+    PlayRecord* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+    std::size_t mappedBytes_ = 0; // 0 when data_ comes from the heap
+    std::thread prefaulter_;      // never outlives the block it works on
+    std::atomic<bool> stopPrefault_{false};
+};

@@ -1,0 +1,344 @@
+#include "SimFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cerrno>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big,
+              "only little- and big-endian hosts are handled");
+static_assert(std::is_trivially_copyable_v<PlayRecord> && sizeof(PlayRecord) == kSimRecordBytes);
+static_assert(offsetof(PlayRecord, gapHistory) == 0 && offsetof(PlayRecord, medalHistory) == 4
+                  && offsetof(PlayRecord, gameHistory) == 8 && offsetof(PlayRecord, bonusResultHistory) == 12
+                  && offsetof(PlayRecord, normalResultHistory) == 16 && offsetof(PlayRecord, bonusGameHistory) == 20
+                  && offsetof(PlayRecord, jacGameHistory) == 24,
+              "the record's memory layout is the file's record layout");
+
+constexpr bool kLittleEndianHost = std::endian::native == std::endian::little;
+constexpr std::size_t kFieldsPerRecord = kSimRecordBytes / sizeof(std::int32_t);
+// Records read per block from a file whose size is not known in advance (a pipe, a device).
+constexpr std::size_t kGrowthRecords = std::size_t{1} << 16;
+// Records converted per write on a big-endian host.
+constexpr std::size_t kSwapChunkRecords = std::size_t{1} << 14;
+
+using Kind = SimFileError::Kind;
+
+[[noreturn]] void fail(Kind kind, const std::string& path, const std::string& message, int systemError = 0)
+{
+    throw SimFileError(kind, path, message, systemError);
+}
+
+[[noreturn]] void failSystem(Kind kind, const std::string& path, const std::string& what, int systemError)
+{
+    fail(kind, path, what + " '" + path + "': " + std::strerror(systemError), systemError);
+}
+
+void storeLittleEndian(unsigned char* out, std::int32_t value)
+{
+    const auto bits = static_cast<std::uint32_t>(value);
+    out[0] = static_cast<unsigned char>(bits);
+    out[1] = static_cast<unsigned char>(bits >> 8);
+    out[2] = static_cast<unsigned char>(bits >> 16);
+    out[3] = static_cast<unsigned char>(bits >> 24);
+}
+
+std::int32_t loadLittleEndian(const unsigned char* in)
+{
+    return static_cast<std::int32_t>(std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8
+                                     | std::uint32_t{in[2]} << 16 | std::uint32_t{in[3]} << 24);
+}
+
+void swapFieldBytes(PlayRecord& record)
+{
+    auto* fields = reinterpret_cast<std::int32_t*>(&record);
+    for (std::size_t i = 0; i < kFieldsPerRecord; ++i)
+        fields[i] = static_cast<std::int32_t>(__builtin_bswap32(static_cast<std::uint32_t>(fields[i])));
+}
+
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return fd_; }
+    // Closes now and returns 0 or the errno of a failed close.
+    int close()
+    {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+// ---- writing ----
+
+// Returns 0 or the errno of the failed write.
+int writeAll(int fd, const unsigned char* data, std::size_t size)
+{
+    while (size > 0) {
+        // The kernel writes at most about 2 GiB per call and reports the rest as a short write.
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (written == 0)
+            return ENOSPC;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
+int writeContents(int fd, int setting, int playCount, std::span<const PlayRecord> records)
+{
+    unsigned char header[kSimHeaderBytes];
+    storeLittleEndian(header, kSimFileFormat);
+    storeLittleEndian(header + 4, setting);
+    storeLittleEndian(header + 8, playCount);
+    if (const int error = writeAll(fd, header, sizeof header))
+        return error;
+
+    if constexpr (kLittleEndianHost) {
+        // The records in memory are the file's bytes already: hand them over in one piece.
+        return writeAll(fd, reinterpret_cast<const unsigned char*>(records.data()), records.size_bytes());
+    } else {
+        std::vector<PlayRecord> chunk;
+        chunk.reserve(std::min(records.size(), kSwapChunkRecords));
+        while (!records.empty()) {
+            const std::size_t count = std::min(records.size(), kSwapChunkRecords);
+            chunk.assign(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(count));
+            for (PlayRecord& record : chunk)
+                swapFieldBytes(record);
+            if (const int error = writeAll(fd, reinterpret_cast<const unsigned char*>(chunk.data()),
+                                           count * sizeof(PlayRecord)))
+                return error;
+            records = records.subspan(count);
+        }
+        return 0;
+    }
+}
+
+std::uint64_t nextNameBits()
+{
+    // Unique enough between processes and calls; O_EXCL settles any clash.
+    static std::atomic<std::uint64_t> counter{0};
+    std::uint64_t bits = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())
+                         ^ (static_cast<std::uint64_t>(::getpid()) << 40)
+                         ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15u);
+    // splitmix64 finaliser, so that neighbouring inputs give unrelated names
+    bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9u;
+    bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBu;
+    return bits ^ (bits >> 31);
+}
+
+// Creates an empty file with a fresh name in the folder of target. Mode 0666 lets the umask (or
+// the folder's default ACL) give it the permissions of any new file. Returns the fd or -1 (errno set).
+int createTemporaryBeside(const std::string& target, std::string& temporaryPath)
+{
+    static constexpr char kNameChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::uint64_t bits = nextNameBits();
+        std::string name = ".dizaruvad-";
+        for (int i = 0; i < 10; ++i, bits /= 62)
+            name += kNameChars[bits % 62];
+        temporaryPath = folder + name + ".tmp";
+        const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Devices and pipes cannot be replaced by a rename; they take the bytes directly.
+void writeInPlace(const std::string& path, const std::string& target, int setting, int playCount,
+                  const PlayHistory& history)
+{
+    FileDescriptor file(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (file.get() < 0)
+        failSystem(Kind::CannotCreate, path, "Cannot open for writing", errno);
+    if (const int error = writeContents(file.get(), setting, playCount, history.records()))
+        failSystem(Kind::WriteFailed, path, "Cannot write", error);
+    if (const int error = file.close())
+        failSystem(Kind::WriteFailed, path, "Cannot finish writing", error);
+}
+
+// ---- reading ----
+
+// One read() call, retried on interruption; 0 at the end of the file.
+std::size_t readSome(int fd, unsigned char* buffer, std::size_t size, const std::string& path)
+{
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, size);
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            failSystem(Kind::ReadFailed, path, "Cannot read", errno);
+    }
+}
+
+// Reads until size bytes or the end of the file; returns the bytes read.
+std::size_t readUpTo(int fd, unsigned char* buffer, std::size_t size, const std::string& path)
+{
+    std::size_t total = 0;
+    while (total < size) {
+        const std::size_t got = readSome(fd, buffer + total, size - total, path);
+        if (got == 0)
+            break;
+        total += got;
+    }
+    return total;
+}
+
+// Reads every record after the header straight into history's storage and keeps the whole ones.
+void readRecords(int fd, const std::string& path, const struct stat& info, PlayHistory& history)
+{
+    // A regular file's size tells the record count: one block with room for one record more
+    // takes a trailing partial record and the read that meets the end of the file.
+    std::size_t block = kGrowthRecords;
+    if (S_ISREG(info.st_mode) && info.st_size >= static_cast<off_t>(kSimHeaderBytes))
+        block = (static_cast<std::size_t>(info.st_size) - kSimHeaderBytes) / kSimRecordBytes + 1;
+
+    PlayRecord* first = nullptr;
+    unsigned char* cursor = nullptr;
+    std::size_t room = 0;
+    std::size_t filled = 0;
+    for (;;) {
+        if (room == 0) {
+            // Reached only when every appended record is filled, so the new block continues them.
+            const std::span<PlayRecord> more = history.appendUninitialized(block);
+            first = more.data() - (history.size() - more.size());
+            cursor = reinterpret_cast<unsigned char*>(more.data());
+            room = more.size_bytes();
+            block = std::max(kGrowthRecords, history.size());
+        }
+        const std::size_t got = readSome(fd, cursor, room, path);
+        if (got == 0)
+            break;
+        cursor += got;
+        room -= got;
+        filled += got;
+    }
+
+    const std::size_t complete = filled / kSimRecordBytes;
+    history.truncate(complete);
+    if constexpr (!kLittleEndianHost) {
+        for (std::size_t i = 0; i < complete; ++i)
+            swapFieldBytes(first[i]);
+    }
+}
+
+} // namespace
+
+SimFileError::SimFileError(Kind kind, const std::string& path, const std::string& message, int systemError)
+    : std::runtime_error(message)
+    , kind_(kind)
+    , path_(path)
+    , systemError_(systemError)
+{
+}
+
+void writeSimFile(const std::string& path, int setting, int playCount, const PlayHistory& history)
+{
+    // Writing through a symbolic link updates the file it names instead of replacing the link.
+    std::string target = path;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+    }
+    if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        writeInPlace(path, target, setting, playCount, history);
+        return;
+    }
+
+    std::string temporaryPath;
+    FileDescriptor file(createTemporaryBeside(target, temporaryPath));
+    if (file.get() < 0)
+        failSystem(Kind::CannotCreate, path, "Cannot create", errno);
+
+    int error = writeContents(file.get(), setting, playCount, history.records());
+    const int closeError = file.close();
+    if (error != 0 || closeError != 0) {
+        ::unlink(temporaryPath.c_str());
+        failSystem(Kind::WriteFailed, path, "Cannot write", error != 0 ? error : closeError);
+    }
+    if (::rename(temporaryPath.c_str(), target.c_str()) != 0) {
+        error = errno;
+        ::unlink(temporaryPath.c_str());
+        failSystem(Kind::CannotReplace, path, "Cannot replace", error);
+    }
+}
+
+SimFileContents readSimFile(const std::string& path)
+{
+    SimFileContents contents;
+    readSimFile(path, contents);
+    return contents;
+}
+
+void readSimFile(const std::string& path, SimFileContents& spare)
+{
+    spare.history.clear();
+
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0)
+        failSystem(Kind::CannotOpen, path, "Cannot open", errno);
+    struct stat info;
+    if (::fstat(file.get(), &info) != 0)
+        failSystem(Kind::CannotOpen, path, "Cannot open", errno);
+    if (S_ISDIR(info.st_mode))
+        failSystem(Kind::CannotOpen, path, "Cannot open", EISDIR);
+
+    unsigned char header[kSimHeaderBytes];
+    const std::size_t headerBytes = readUpTo(file.get(), header, sizeof header, path);
+    if (headerBytes < 4)
+        fail(Kind::NotDizaruvadFile, path, "'" + path + "' is not a Dizaruvad file: it is shorter than 4 bytes");
+    if (const std::int32_t format = loadLittleEndian(header); format != kSimFileFormat)
+        fail(Kind::NotDizaruvadFile, path,
+             "'" + path + "' is not a Dizaruvad file: its format number is " + std::to_string(format) + ", not 3");
+    if (headerBytes < kSimHeaderBytes)
+        fail(Kind::HeaderCutShort, path,
+             "'" + path + "' ends inside its 12-byte header, after " + std::to_string(headerBytes) + " bytes");
+    spare.setting = loadLittleEndian(header + 4);
+    spare.playCount = loadLittleEndian(header + 8);
+
+    readRecords(file.get(), path, info, spare.history);
+
+    if (spare.history.empty())
+        fail(Kind::NoCompleteRecord, path, "'" + path + "' holds no complete play record");
+    if (const std::int32_t games = spare.history.back().gameHistory; games < 1)
+        fail(Kind::LastGameBelowOne, path,
+             "The last play record of '" + path + "' counts " + std::to_string(games)
+                 + " normal games; a run to show needs at least 1");
+}

@@ -1,0 +1,66 @@
+// Reading and writing simulation files (.sim): a 12-byte header (format number 3, setting,
+// play count) and one 28-byte play record per game, every field a little-endian int32.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "PlayHistory.h"
+
+// Why a simulation file could not be read or written. The message names the file and, where the
+// system gave one, its reason; the caller picks what to show.
+class SimFileError : public std::runtime_error
+{
+public:
+    enum class Kind {
+        // Writing
+        CannotCreate,  // the folder is missing or not writable, the name is not usable
+        WriteFailed,   // a write or the close failed: disk full, I/O error, file size limit
+        CannotReplace, // the finished file could not take the target's place
+        // Reading
+        CannotOpen,       // missing, unreadable or a folder
+        ReadFailed,       // the system reported an error while reading
+        NotDizaruvadFile, // shorter than 4 bytes, or the format number is not 3
+        HeaderCutShort,   // 4 to 11 bytes: the format number is right but the header ends early
+        NoCompleteRecord, // a whole header but not one whole record after it
+        LastGameBelowOne, // the last record counts no normal game, so there is nothing to show
+    };
+
+    SimFileError(Kind kind, const std::string& path, const std::string& message, int systemError = 0);
+
+    Kind kind() const { return kind_; }
+    const std::string& path() const { return path_; }
+    // The errno behind the failure, 0 when the file itself was at fault.
+    int systemError() const { return systemError_; }
+
+private:
+    Kind kind_;
+    std::string path_;
+    int systemError_;
+};
+
+constexpr int kSimFileFormat = 3;
+constexpr std::size_t kSimHeaderBytes = 12;
+constexpr std::size_t kSimRecordBytes = 28;
+
+struct SimFileContents
+{
+    int setting = 0;
+    int playCount = 0;
+    PlayHistory history;
+};
+
+// Writes the header and every record of history to path. The file is written beside the target
+// under a temporary name and renamed over it only once complete, so a failed write leaves an
+// existing file as it was. An existing target that is not a regular file (a device, a pipe) is
+// written in place. A symbolic link is written through. Throws SimFileError.
+void writeSimFile(const std::string& path, int setting, int playCount, const PlayHistory& history);
+
+// Reads a whole file into a fresh history. A trailing partial record is dropped. Throws
+// SimFileError for a file that cannot be shown, std::bad_alloc when its records do not fit in
+// memory; nothing of the caller's changes then.
+SimFileContents readSimFile(const std::string& path);
+
+// The same into a spare the caller keeps, so a second read reuses its memory. The spare's old
+// contents are lost either way; the caller swaps it in for its current history only on success.
+void readSimFile(const std::string& path, SimFileContents& spare);

@@ -1,0 +1,39 @@
+// One run of the machine: Play数 normal games on a Slot, every game recorded.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "PlayHistory.h"
+
+class Slot;
+
+// The setting a run is started with: a chosen number, or one drawn at random and kept hidden.
+struct SettingChoice
+{
+    bool hidden = false;
+    int setting = 1; // used when not hidden; passed to the machine untested
+
+    static SettingChoice chosen(int setting) { return {false, setting}; }
+    static SettingChoice drawn() { return {true, 0}; }
+};
+
+// First half of a run: empties the history and sets the machine's setting (drawing it for a
+// hidden choice, which takes one number from the random source). Returns the setting set.
+int beginRun(Slot& slot, PlayHistory& history, SettingChoice choice);
+
+// Second half: clears the run's counters and plays until the machine has played `plays` normal
+// games, appending one record per game, bonus games included. Machine state carries over from
+// the previous run: a bonus it won on its last game is played first.
+void playRun(Slot& slot, PlayHistory& history, std::int32_t plays);
+
+// Both halves in one call, for callers that show nothing in between.
+void runSimulation(Slot& slot, PlayHistory& history, std::int32_t plays, SettingChoice choice);
+
+// Records a run of `plays` normal games at `setting` is expected to need: its normal games plus
+// their share of bonus games, with a margin that long runs stay under. Short runs may exceed it.
+std::size_t expectedRecordCount(std::int32_t plays, int setting);
+
+// The most records a run of `plays` normal games can need at any setting, for memory checks
+// before the setting is known.
+std::size_t expectedRecordCountAtMost(std::int32_t plays);

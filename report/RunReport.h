@@ -1,0 +1,96 @@
+// Everything the display of a run shows, derived in one pass from a play history alone: counts,
+// summary text, small-win rows and pie, bonus rows and bars, per-game rows and chart points.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "BonusRows.h"
+#include "GameRows.h"
+#include "PlayHistory.h"
+#include "RowAllocator.h"
+#include "Slot.h"
+
+// Called with the share of records done, 0 to 100, each time that share changes.
+using ReportProgress = std::function<void(int percent)>;
+
+// A row of the small-win list: caption, "出現回数", "出現率", "出現率(1/X)".
+struct SmallWinRow
+{
+    std::string caption;
+    std::string count;
+    std::string rate;
+    std::string inverseRate;
+
+    friend bool operator==(const SmallWinRow&, const SmallWinRow&) = default;
+};
+
+// A slice of the small-win pie.
+struct PieSlice
+{
+    std::string_view label;
+    std::int64_t count;
+};
+
+inline constexpr std::size_t kSmallWinCount = 5; // normal results 0 (Cherry2) to 4 (Replay)
+
+class RunReport
+{
+public:
+    // An empty report: nothing shown yet.
+    RunReport() = default;
+    // Same as rebuild() on an empty report.
+    explicit RunReport(const PlayHistory& history, const ReportProgress& progress = {});
+
+    // Replaces the report with that of history, reusing the memory of the previous one.
+    // Requires at least one record and a last game number (G) of 1 or more; otherwise throws
+    // std::invalid_argument and leaves the report as it was. When memory runs out or progress
+    // throws, the report is left empty and the exception passes on.
+    void rebuild(const PlayHistory& history, const ReportProgress& progress = {});
+
+    bool empty() const { return gameRows_.empty(); }
+
+    std::int32_t gameCount() const { return gameCount_; } // G, normal games of the run
+    std::size_t recordCount() const { return gameRows_.size(); } // E
+    // Normal games by result, codes 0 (Cherry2) to 6 (Reg); 0 for any other code.
+    std::int64_t resultCount(std::int32_t code) const;
+    std::int64_t bigCount() const { return resultCounts_[NormalBig]; }
+    std::int64_t regCount() const { return resultCounts_[NormalReg]; }
+    std::int32_t finalMedals() const { return finalMedals_; } // medal balance of the last record
+    // 20 yen per medal, in 64 bits so that no medal balance overflows.
+    std::int64_t yenBalance() const { return std::int64_t{20} * finalMedals_; }
+
+    // Three lines joined by LF: bonus counts, bonus probabilities, balance in yen.
+    std::string summaryText() const;
+    // Cherry2, Cherry4, Yama, Sansyaku, Replay in this order.
+    std::array<SmallWinRow, kSmallWinCount> smallWinRows() const;
+    std::array<PieSlice, kSmallWinCount> pieSlices() const;
+
+    std::span<const BonusRow> bonusRows() const { return bonusRows_; }
+    std::span<const GameRow> gameRows() const { return {gameRows_.data(), gameRows_.size()}; }
+
+private:
+    struct PassState;
+    void fillRows(std::span<const PlayRecord> records, std::size_t first, std::size_t last, PassState& state);
+    void updateBonusRows(std::span<const PlayRecord> records, std::size_t index, PassState& state);
+    void clear();
+
+    std::int32_t gameCount_ = 0;
+    std::int32_t finalMedals_ = 0;
+    std::array<std::int64_t, 7> resultCounts_{};
+    std::vector<BonusRow> bonusRows_;
+    std::vector<GameRow, RowAllocator<GameRow>> gameRows_;
+};
+
+// Rate, count and 1/X texts of one small win: c, c / G and "1/" G / c ("0" twice when c is 0).
+SmallWinRow smallWinRow(std::string_view caption, std::int64_t count, std::int32_t games);
+
+// "BIG回数:" ... as three lines; the probabilities are G div count (0 for no bonus) held in
+// single precision, as the original shows them.
+std::string summaryText(std::int32_t games, std::int64_t bigs, std::int64_t regs, std::int64_t yen);

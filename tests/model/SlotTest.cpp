@@ -1,0 +1,342 @@
+// Drives the machine through its bonus state machine by replacing its lottery tables with tables
+// that force one outcome, so every transition can be reached without hunting for seeds.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <utility>
+
+#include "Random.h"
+#include "Slot.h"
+
+namespace {
+
+void setWeights(Rate_TBL<int>& table, std::initializer_list<int> weights)
+{
+    table.clear();
+    for (int weight : weights)
+        table.push_back(weight);
+}
+
+constexpr int kAll = 65536;
+
+class SlotTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SeedRandom(12345);
+        forceNoBonus();
+        forceMiss();
+        forceBigGame(BonusMascot);
+    }
+
+    void forceNoBonus() { setWeights(slot.bonusTables[0], {0, 0}); }
+    void forceBig() { setWeights(slot.bonusTables[0], {kAll, 0}); }
+    void forceReg() { setWeights(slot.bonusTables[0], {0, kAll}); }
+    void forceMiss() { setWeights(slot.koyakuTable, {0, 0, 0, 0}); }
+    void forceReplay() { setWeights(slot.koyakuTable, {0, 0, 0, kAll}); }
+    void forceSansyaku() { setWeights(slot.koyakuTable, {0, 0, kAll, 0}); }
+    // Small-win games of a BIG: Sansyaku, Mascot or JAC-in for every lottery value.
+    void forceBigGame(int bonusResult)
+    {
+        switch (bonusResult) {
+        case BonusSansyaku:
+            setWeights(slot.bigGameTable, {0, kAll, 0, 0});
+            break;
+        case BonusMascot:
+            setWeights(slot.bigGameTable, {0, 0, kAll, 0});
+            break;
+        default:
+            setWeights(slot.bigGameTable, {0, 0, 0, kAll});
+            break;
+        }
+    }
+
+    // Wins a BIG with the next game, then goes back to games without bonus.
+    void winBig()
+    {
+        forceBig();
+        slot.Play();
+        forceNoBonus();
+    }
+
+    Slot slot;
+};
+
+TEST_F(SlotTest, ConstructionStartsAtSettingOneWithCountersCleared)
+{
+    Slot fresh;
+    EXPECT_EQ(fresh.GetSetting(), 1);
+    EXPECT_EQ(fresh.medals, 0);
+    EXPECT_EQ(fresh.totalGames, 0);
+    EXPECT_EQ(fresh.normalResult, 0);
+    EXPECT_EQ(fresh.bonusKind, NoBonus);
+    const std::vector<int> koyaku{1024, 768, 5860, 8980};
+    const std::vector<int> big{40, 64, 54432, 11000};
+    EXPECT_EQ(static_cast<const std::vector<int>&>(fresh.koyakuTable), koyaku);
+    EXPECT_EQ(static_cast<const std::vector<int>&>(fresh.bigGameTable), big);
+    const std::vector<int> bonus[] = {{152, 100}, {164, 100}, {180, 108}, {204, 108}, {224, 128}, {272, 136}};
+    for (int i = 0; i < Slot::kSettingCount; ++i)
+        EXPECT_EQ(static_cast<const std::vector<int>&>(fresh.bonusTables[i]), bonus[i]) << "setting " << i + 1;
+}
+
+TEST_F(SlotTest, FirstGameTakesTheBet)
+{
+    slot.Play();
+    EXPECT_EQ(slot.normalResult, NormalMiss);
+    EXPECT_EQ(slot.medals, -3);
+    EXPECT_EQ(slot.totalGames, 1);
+    EXPECT_EQ(slot.gamesSinceBonus, 1);
+}
+
+TEST_F(SlotTest, ReplayWaivesTheNextBetEachTime)
+{
+    forceReplay();
+    slot.Play(); // bet taken, replay pays nothing
+    EXPECT_EQ(slot.medals, -3);
+    slot.Play(); // free game, replay again
+    EXPECT_EQ(slot.medals, -3);
+    forceSansyaku();
+    slot.Play(); // free game, pays 10
+    EXPECT_EQ(slot.medals, 7);
+    slot.Play(); // bet again
+    EXPECT_EQ(slot.medals, 14);
+}
+
+TEST_F(SlotTest, SmallWinPayouts)
+{
+    struct Case
+    {
+        std::initializer_list<int> koyaku;
+        int result;
+        int change;
+    };
+    const Case cases[] = {
+        {{0, kAll, 0, 0}, NormalYama, 3},
+        {{0, 0, kAll, 0}, NormalSansyaku, 7},
+        {{0, 0, 0, 0}, NormalMiss, -3},
+    };
+    for (const auto& c : cases) {
+        setWeights(slot.koyakuTable, c.koyaku);
+        slot.normalResult = NormalMiss;
+        const int before = slot.medals;
+        slot.Play();
+        EXPECT_EQ(slot.normalResult, c.result);
+        EXPECT_EQ(slot.medals - before, c.change) << c.result;
+    }
+}
+
+TEST_F(SlotTest, CherrySplitsByCoinFlip)
+{
+    setWeights(slot.koyakuTable, {kAll, 0, 0, 0});
+    SeedRandom(0);
+    // Draws: bonus value, cherry value, coin flip. Replay the sequence to know the flip.
+    NextRandom();
+    NextRandom();
+    const int flip = NextRandom() % 2;
+    SeedRandom(0);
+    slot.Play();
+    EXPECT_EQ(slot.normalResult, flip == 1 ? NormalCherry4 : NormalCherry2);
+    EXPECT_EQ(slot.medals, flip == 1 ? 1 : -1);
+    // Exactly three numbers were drawn.
+    const int next = NextRandom();
+    SeedRandom(0);
+    for (int i = 0; i < 3; ++i)
+        NextRandom();
+    EXPECT_EQ(next, NextRandom());
+}
+
+TEST_F(SlotTest, RegIsTheWinningGameAndEightGamesOfFourteen)
+{
+    forceReg();
+    slot.Play();
+    forceNoBonus();
+    EXPECT_EQ(slot.normalResult, NormalReg);
+    EXPECT_EQ(slot.medals, 12);
+    EXPECT_EQ(slot.regCount, 1);
+    for (int game = 1; game <= 8; ++game) {
+        slot.Play();
+        EXPECT_EQ(slot.bonusGames, 1);
+        EXPECT_EQ(slot.jacGames, game);
+        EXPECT_EQ(slot.bonusResult, BonusJacIn);
+        EXPECT_EQ(slot.totalGames, 1);
+        EXPECT_EQ(slot.normalResult, NormalReg);
+    }
+    EXPECT_EQ(slot.medals, 12 + 112);
+    EXPECT_EQ(slot.bonusOver, 1);
+    slot.Play();
+    EXPECT_EQ(slot.bonusGames, 0);
+    EXPECT_EQ(slot.jacGames, 0);
+    EXPECT_EQ(slot.gamesSinceBonus, 1);
+    EXPECT_EQ(slot.totalGames, 2);
+    EXPECT_EQ(slot.medals, 12 + 112 - 3); // the game after a bonus takes the bet
+    EXPECT_EQ(slot.bonusResult, BonusJacIn); // kept from the bonus
+}
+
+TEST_F(SlotTest, BigWithoutJacInEndsAfterThirtySmallWinGames)
+{
+    winBig();
+    EXPECT_EQ(slot.medals, 12);
+    EXPECT_EQ(slot.bigCount, 1);
+    for (int game = 1; game <= 30; ++game) {
+        slot.Play();
+        EXPECT_EQ(slot.bonusGames, game);
+        EXPECT_EQ(slot.bonusResult, BonusMascot);
+        EXPECT_EQ(slot.bonusOver, game == 30 ? 1 : 0);
+    }
+    EXPECT_EQ(slot.medals, 12 + 30 * 12);
+    EXPECT_EQ(slot.totalGames, 1);
+    slot.Play();
+    EXPECT_EQ(slot.bonusKind, NoBonus);
+    EXPECT_EQ(slot.gamesSinceBonus, 1);
+}
+
+TEST_F(SlotTest, ThreeJacSetsEndTheBigEarly)
+{
+    winBig();
+    forceBigGame(BonusJacIn);
+    int games = 0;
+    while (true) {
+        slot.Play();
+        ++games;
+        if (slot.bonusOver)
+            break;
+        ASSERT_LT(games, 100);
+    }
+    // Games 1 and 2 are accepted JAC-ins with their sets, games 3 to 20 dodge the third,
+    // game 21 accepts it, and its set ends the BIG well before small-win game 30.
+    EXPECT_EQ(games, 2 * 9 + 18 + 9);
+    EXPECT_EQ(slot.bonusGames, 21);
+    EXPECT_EQ(slot.jacGames, 24);
+    EXPECT_EQ(slot.jacInCount, 3);
+    EXPECT_EQ(slot.medals, 12 + 3 * (12 + 8 * 14) - 18 * 3);
+}
+
+TEST_F(SlotTest, JacSetKeepsTheSmallWinGameNumber)
+{
+    winBig();
+    slot.Play(); // small-win game 1, Mascot
+    forceBigGame(BonusJacIn);
+    slot.Play(); // small-win game 2, JAC-in
+    EXPECT_EQ(slot.bonusResult, BonusJacIn);
+    EXPECT_EQ(slot.inJac, 1);
+    forceBigGame(BonusMascot);
+    for (int jac = 1; jac <= 8; ++jac) {
+        slot.Play();
+        EXPECT_EQ(slot.bonusGames, 2);
+        EXPECT_EQ(slot.jacGames, jac);
+        EXPECT_EQ(slot.bonusResult, BonusJac);
+    }
+    EXPECT_EQ(slot.inJac, 0);
+    slot.Play();
+    EXPECT_EQ(slot.bonusGames, 3);
+    EXPECT_EQ(slot.jacGames, 8);
+}
+
+// Puts the machine in a BIG's small-win games with two JAC-ins accepted, just before `game`.
+void prepareThirdJacIn(Slot& slot, int game)
+{
+    slot.bonusKind = BigBonus;
+    slot.bonusGames = game - 1;
+    slot.jacGames = 16;
+    slot.jacInCount = 2;
+    slot.inJac = 0;
+}
+
+TEST_F(SlotTest, ThirdJacInIsDodgedUpToGameTwentyAndAcceptedFromTwentyOne)
+{
+    forceBigGame(BonusJacIn);
+
+    prepareThirdJacIn(slot, 20);
+    slot.medals = 0;
+    slot.Play();
+    EXPECT_EQ(slot.bonusGames, 20);
+    EXPECT_EQ(slot.bonusResult, BonusJacInDodged);
+    EXPECT_EQ(slot.medals, -3);
+    EXPECT_EQ(slot.inJac, 0);
+    EXPECT_EQ(slot.jacInCount, 2);
+
+    slot.Play();
+    EXPECT_EQ(slot.bonusGames, 21);
+    EXPECT_EQ(slot.bonusResult, BonusJacIn);
+    EXPECT_EQ(slot.medals, -3 + 12);
+    EXPECT_EQ(slot.inJac, 1);
+    EXPECT_EQ(slot.jacInCount, 3);
+}
+
+TEST_F(SlotTest, JacInOnGameThirtyPlaysItsSetBeforeTheBigEnds)
+{
+    slot.bonusKind = BigBonus;
+    slot.bonusGames = 29;
+    slot.jacGames = 8;
+    slot.jacInCount = 1;
+    forceBigGame(BonusJacIn);
+    slot.Play();
+    EXPECT_EQ(slot.bonusGames, 30);
+    EXPECT_EQ(slot.bonusResult, BonusJacIn);
+    EXPECT_EQ(slot.bonusOver, 0);
+    for (int jac = 9; jac <= 16; ++jac) {
+        slot.Play();
+        EXPECT_EQ(slot.jacGames, jac);
+        EXPECT_EQ(slot.bonusOver, jac == 16 ? 1 : 0);
+    }
+}
+
+TEST(SlotBonusTest, BonusPlaysTheSameAtEverySetting)
+{
+    auto playBig = [](int setting) {
+        Slot machine;
+        machine.SetSetting(setting);
+        machine.bonusKind = BigBonus;
+        SeedRandom(99);
+        do
+            machine.Play();
+        while (!machine.bonusOver);
+        return std::make_pair(machine.medals, machine.jacGames);
+    };
+    const auto reference = playBig(1);
+    for (int setting = 2; setting <= 6; ++setting)
+        EXPECT_EQ(playBig(setting), reference) << "setting " << setting;
+}
+
+TEST_F(SlotTest, SettingOutsideTheTablesNeverWinsAndKeepsTheDrawSequence)
+{
+    // Same seed: a setting with no table must play exactly like a table that never gives a bonus.
+    Slot reference;
+    setWeights(reference.bonusTables[0], {0, 0});
+    for (int setting : {0, 7, -1, 100}) {
+        Slot outside;
+        outside.SetSetting(setting);
+        reference.SetSetting(1);
+        reference.normalResult = 0;
+        SeedRandom(7);
+        for (int i = 0; i < 2000; ++i)
+            outside.Play();
+        SeedRandom(7);
+        for (int i = 0; i < 2000; ++i)
+            reference.Play();
+        EXPECT_EQ(outside.GetSetting(), setting);
+        EXPECT_EQ(outside.bigCount + outside.regCount, 0);
+        EXPECT_EQ(outside.medals, reference.medals) << "setting " << setting;
+        EXPECT_EQ(outside.totalGames, 2000);
+    }
+}
+
+TEST_F(SlotTest, SetSettingAndResetClearOnlyTheRunCounters)
+{
+    winBig();
+    slot.Play(); // first BIG game
+    slot.SetSetting(4);
+    EXPECT_EQ(slot.GetSetting(), 4);
+    EXPECT_EQ(slot.medals, 0);
+    EXPECT_EQ(slot.totalGames, 0);
+    EXPECT_EQ(slot.bigCount, 0);
+    EXPECT_EQ(slot.gamesSinceBonus, 0);
+    EXPECT_EQ(slot.bonusKind, BigBonus);
+    EXPECT_EQ(slot.bonusGames, 1);
+    slot.Reset();
+    EXPECT_EQ(slot.GetSetting(), 4);
+    EXPECT_EQ(slot.bonusKind, BigBonus);
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+#include "Random.h"
+#include "SimulationRun.h"
+#include "Slot.h"
+
+namespace {
+
+void setWeights(Rate_TBL<int>& table, std::initializer_list<int> weights)
+{
+    table.clear();
+    for (int weight : weights)
+        table.push_back(weight);
+}
+
+constexpr int kAll = 65536;
+
+class SimulationRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SeedRandom(777);
+        for (auto& table : slot.bonusTables)
+            setWeights(table, {0, 0});
+        setWeights(slot.koyakuTable, {0, 0, 0, 0}); // every normal game misses
+    }
+
+    Slot slot;
+    PlayHistory history;
+};
+
+TEST_F(SimulationRunTest, RecordsOneRecordPerNormalGame)
+{
+    runSimulation(slot, history, 5, SettingChoice::chosen(3));
+    ASSERT_EQ(history.size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        const auto& record = history[i];
+        EXPECT_EQ(record.gameHistory, i + 1);
+        EXPECT_EQ(record.gapHistory, i + 1);
+        EXPECT_EQ(record.medalHistory, -3 * (i + 1));
+        EXPECT_EQ(record.normalResultHistory, NormalMiss);
+        EXPECT_EQ(record.bonusGameHistory, 0);
+        EXPECT_EQ(record.jacGameHistory, 0);
+        EXPECT_EQ(record.bonusResultHistory, 0); // no bonus game since start-up
+    }
+    EXPECT_EQ(slot.GetSetting(), 3);
+}
+
+TEST_F(SimulationRunTest, NoGamesBelowOnePlay)
+{
+    history.append({1, 2, 3, 4, 5, 6, 7});
+    runSimulation(slot, history, 0, SettingChoice::chosen(1));
+    EXPECT_TRUE(history.empty());
+}
+
+TEST_F(SimulationRunTest, HiddenSettingTakesExactlyOneDrawBeforeTheFirstGame)
+{
+    SeedRandom(31);
+    const int expectedSetting = NextRandom() % 6 + 1;
+    const int firstGameDraw = NextRandom();
+    SeedRandom(31);
+    const int setting = beginRun(slot, history, SettingChoice::drawn());
+    EXPECT_EQ(setting, expectedSetting);
+    EXPECT_EQ(slot.GetSetting(), expectedSetting);
+    EXPECT_EQ(NextRandom(), firstGameDraw);
+
+    // A chosen setting takes no number from the random source.
+    SeedRandom(31);
+    beginRun(slot, history, SettingChoice::chosen(2));
+    EXPECT_EQ(NextRandom() % 6 + 1, expectedSetting);
+}
+
+TEST_F(SimulationRunTest, HiddenSettingsAreAllOneToSix)
+{
+    bool seen[7] = {};
+    for (int i = 0; i < 200; ++i) {
+        const int setting = beginRun(slot, history, SettingChoice::drawn());
+        ASSERT_GE(setting, 1);
+        ASSERT_LE(setting, 6);
+        seen[setting] = true;
+    }
+    for (int setting = 1; setting <= 6; ++setting)
+        EXPECT_TRUE(seen[setting]) << setting;
+}
+
+TEST_F(SimulationRunTest, BonusWonOnTheLastGameIsPlayedAtTheStartOfTheNextRun)
+{
+    setWeights(slot.bonusTables[0], {kAll, 0});
+    runSimulation(slot, history, 1, SettingChoice::chosen(1));
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].normalResultHistory, NormalBig);
+    EXPECT_EQ(history[0].bonusGameHistory, 0);
+    EXPECT_EQ(slot.bigCount, 1);
+
+    setWeights(slot.bonusTables[0], {0, 0});
+    setWeights(slot.bigGameTable, {0, 0, kAll, 0}); // thirty Mascot games, no JAC-in
+    runSimulation(slot, history, 2, SettingChoice::chosen(1));
+    ASSERT_EQ(history.size(), 32u);
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_EQ(history[i].gameHistory, 0);
+        EXPECT_EQ(history[i].gapHistory, 0);
+        EXPECT_EQ(history[i].bonusGameHistory, i + 1);
+        EXPECT_EQ(history[i].normalResultHistory, NormalBig);
+        EXPECT_EQ(history[i].medalHistory, 12 * (i + 1)); // the bonus pays into this run
+    }
+    EXPECT_EQ(history[30].gameHistory, 1);
+    EXPECT_EQ(history[30].gapHistory, 1);
+    EXPECT_EQ(history[30].medalHistory, 360 - 3);
+    EXPECT_EQ(history[31].gameHistory, 2);
+    EXPECT_EQ(slot.bigCount, 0); // counted in the run that won it
+}
+
+TEST_F(SimulationRunTest, ReplayOnTheLastGameWaivesTheNextRunsFirstBet)
+{
+    setWeights(slot.koyakuTable, {0, 0, 0, kAll});
+    runSimulation(slot, history, 1, SettingChoice::chosen(1));
+    EXPECT_EQ(history.back().normalResultHistory, NormalReplay);
+    setWeights(slot.koyakuTable, {0, 0, 0, 0});
+    runSimulation(slot, history, 2, SettingChoice::chosen(1));
+    EXPECT_EQ(history[0].medalHistory, 0);
+    EXPECT_EQ(history[1].medalHistory, -3);
+}
+
+TEST(SimulationRunSeededTest, SameSeedSameRun)
+{
+    auto play = [] {
+        Slot slot;
+        SeedRandom(2024);
+        PlayHistory history;
+        runSimulation(slot, history, 20000, SettingChoice::chosen(6));
+        runSimulation(slot, history, 20000, SettingChoice::drawn());
+        return history;
+    };
+    const PlayHistory first = play();
+    const PlayHistory second = play();
+    ASSERT_EQ(first.size(), second.size());
+    for (std::size_t i = 0; i < first.size(); ++i)
+        ASSERT_EQ(first[i], second[i]) << i;
+    EXPECT_EQ(first.back().gameHistory, 20000);
+    EXPECT_LE(first.size(), expectedRecordCount(20000, 6));
+}
+
+} // namespace
