@@ -1,0 +1,26 @@
+// The application object of the window program: an exception that escapes an event handler is
+// shown in the error box and the program goes on.
+#pragma once
+
+#include <memory>
+
+#include <QApplication>
+
+#include "UserDialogs.h"
+
+class DizaruvadApplication : public QApplication
+{
+    Q_OBJECT
+
+public:
+    // dialogs shows the escaped exceptions; the real error box when null.
+    DizaruvadApplication(int& argc, char** argv, std::shared_ptr<UserDialogs> dialogs = nullptr);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Shows an exception's text (empty for one that is no std::exception) in the error box.
+    void showException(const QString& text);
+
+private:
+    std::shared_ptr<UserDialogs> dialogs_;
+};

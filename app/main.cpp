@@ -1,0 +1,24 @@
+// Entry point of the window program: the application titled "Dizaruvad", the main window, the
+// event loop. The command line is ignored and the exit code is always 0.
+#include <exception>
+
+#include <QIcon>
+
+#include "DizaruvadApplication.h"
+#include "Unit1.h"
+
+int main(int argc, char* argv[])
+{
+    DizaruvadApplication application(argc, argv);
+    try {
+        application.setWindowIcon(QIcon(QStringLiteral(":/icons/dizaruvad.png")));
+        TMainForm window;
+        window.show();
+        application.exec();
+    } catch (const std::exception& error) {
+        application.showException(QString::fromUtf8(error.what()));
+    } catch (...) {
+        application.showException(QString());
+    }
+    return 0;
+}

@@ -1,0 +1,1066 @@
+// Drives the real main window: types into its boxes, clicks, answers its dialogs through the
+// scripted dialogs, and reads its labels, status panels, lists and the files it writes.
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "PlatformText.h"
+#include "PlayRecord.h"
+#include "Random.h"
+#include "ScriptedDialogs.h"
+#include "SimFile.h"
+#include "Unit1.h"
+#include "VirtualListView.h"
+
+namespace {
+
+const QString kNotDizaruvadFile = QStringLiteral("このファイルは、Dizaruvadファイルではありません。");
+
+QString symbolOf(const PlayRecord& record)
+{
+    static const QStringList normal = {QStringLiteral("2枚チェリー"), QStringLiteral("4枚チェリー"),
+                                       QStringLiteral("山"), QStringLiteral("三尺玉"), QStringLiteral("リプレイ"),
+                                       QStringLiteral("BIG"), QStringLiteral("REG")};
+    static const QStringList bonus = {QStringLiteral("2枚チェリー"), QStringLiteral("4枚チェリー"),
+                                      QStringLiteral("三尺玉"), QStringLiteral("ゾルテ"),
+                                      QStringLiteral("リプレイ(JACIN)"), QStringLiteral("リプレイ(JAC)"),
+                                      QStringLiteral("リプレイはずし")};
+    const QStringList& texts = record.isBonusGame() ? bonus : normal;
+    const int code = record.isBonusGame() ? record.bonusResultHistory : record.normalResultHistory;
+    return code >= 0 && code < texts.size() ? texts.at(code) : QString();
+}
+
+QByteArray le32(std::int32_t value)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFFu);
+    return bytes;
+}
+
+QByteArray recordBytes(const PlayRecord& record)
+{
+    return le32(record.gapHistory) + le32(record.medalHistory) + le32(record.gameHistory)
+           + le32(record.bonusResultHistory) + le32(record.normalResultHistory) + le32(record.bonusGameHistory)
+           + le32(record.jacGameHistory);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+std::vector<PlayRecord> recordsOf(const PlayHistory& history)
+{
+    const auto records = history.records();
+    return {records.begin(), records.end()};
+}
+
+// Everything the display shows, for comparing before and after a refused command.
+struct ShownRun
+{
+    QString summary;
+    int gameRows = 0;
+    QStringList firstAndLastRow;
+    QStringList bonusRows;
+    QStringList smallWinRows;
+    int progress = 0;
+    bool saveEnabled = false;
+    QString label3;
+    QString setting;
+    QString plays;
+
+    friend bool operator==(const ShownRun&, const ShownRun&) = default;
+};
+
+QStringList modelTexts(const QAbstractItemModel* model)
+{
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row)
+        for (int column = 0; column < model->columnCount(); ++column)
+            texts.append(model->index(row, column).data().toString());
+    return texts;
+}
+
+QStringList treeTexts(const QTreeWidget* tree)
+{
+    QStringList texts;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        for (int column = 0; column < tree->columnCount(); ++column)
+            texts.append(tree->topLevelItem(i)->text(column));
+    return texts;
+}
+
+// The soft limit of one resource, restored when the object goes.
+class ResourceLimit
+{
+public:
+    ResourceLimit(int resource, rlim_t soft)
+        : resource_(resource)
+    {
+        getrlimit(resource_, &saved_);
+        rlimit changed = saved_;
+        changed.rlim_cur = soft;
+        applied_ = setrlimit(resource_, &changed) == 0;
+    }
+    ~ResourceLimit() { setrlimit(resource_, &saved_); }
+    bool applied() const { return applied_; }
+
+private:
+    int resource_;
+    rlimit saved_{};
+    bool applied_ = false;
+};
+
+rlim_t virtualMemoryInUse()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0)
+            return static_cast<rlim_t>(std::stoull(line.substr(7))) * 1024;
+    return 0;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startsWithTheFormsContents();
+    void placesEveryControl_data();
+    void placesEveryControl();
+    void showsEveryCaption_data();
+    void showsEveryCaption();
+    void menusCarryTheirCaptions_data();
+    void menusCarryTheirCaptions();
+    void tabOrderFollowsTheForm();
+    void windowHasAFixedClientAreaWithoutMaximize();
+
+    void singleRunIsDisplayed();
+    void hiddenSettingIsRevealedOnRequest();
+    void settingButtonBeforeAnyRunShowsOne();
+    void refusedInputChangesNothing_data();
+    void refusedInputChangesNothing();
+    void runBeyondMemoryIsRefused_data();
+    void runBeyondMemoryIsRefused();
+    void allocationFailureDuringARunIsSurvived();
+    void perGameListScrollsToItsEnd();
+
+    void batchWritesOneFilePerRun();
+    void batchFileNamesTagTheFileNameOnly_data();
+    void batchFileNamesTagTheFileNameOnly();
+    void cancelledBatchRunsNothing();
+    void batchWriteFailureKeepsEarlierFiles();
+
+    void saveThenOpenRoundTripsByteForByte();
+    void openShowsTheFileButLeavesTheMachine();
+    void refusedFileKeepsThePreviousRun_data();
+    void refusedFileKeepsThePreviousRun();
+    void unreadableFileIsReportedAndKeepsThePreviousRun();
+    void cancelledDialogsDoNothing();
+    void failedSaveIsReportedAndKeepsTheOldFile_data();
+    void failedSaveIsReportedAndKeepsTheOldFile();
+
+    void commandsWaitWhileARunWorks_data();
+    void commandsWaitWhileARunWorks();
+    void clockShowsTheDateAndTime();
+    void exitClosesTheWindow();
+
+private:
+    template <class T>
+    T* part(const char* name) const
+    {
+        T* found = window->findChild<T*>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("no component %s", name);
+        return found;
+    }
+    QAction* action(const char* name) const { return part<QAction>(name); }
+    QString message() const { return part<QLabel>("MessagePanel")->text(); }
+    void setInputs(const QString& plays, const QString& setting, const QString& runs);
+    void start();
+    // A single run of plays games at setting; checks that it completed.
+    void runOnce(const QString& plays, const QString& setting);
+    ShownRun display() const;
+    QString path(const QString& name) const { return dir->filePath(name); }
+
+    std::shared_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<TMainForm> window;
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void MainWindowTest::init()
+{
+    dialogs = std::make_shared<ScriptedDialogs>();
+    window = std::make_unique<TMainForm>(dialogs);
+    window->show();
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    // Fixed runs: the machine seeded itself from the clock.
+    SeedRandom(12345u);
+}
+
+void MainWindowTest::cleanup()
+{
+    QVERIFY2(!dialogs->unscripted, "a file dialog came that the test did not expect");
+    window.reset();
+    dialogs.reset();
+    dir.reset();
+}
+
+void MainWindowTest::setInputs(const QString& plays, const QString& setting, const QString& runs)
+{
+    part<QLineEdit>("PlayNumEdit")->setText(plays);
+    part<QComboBox>("FlevelComboBox")->setEditText(setting);
+    part<QLineEdit>("SimNumEdit")->setText(runs);
+}
+
+void MainWindowTest::start()
+{
+    QTest::mouseClick(part<QPushButton>("StartButton"), Qt::LeftButton);
+}
+
+void MainWindowTest::runOnce(const QString& plays, const QString& setting)
+{
+    setInputs(plays, setting, QStringLiteral("1"));
+    start();
+    QCOMPARE(message(), QStringLiteral("シミュレーション完了"));
+}
+
+ShownRun MainWindowTest::display() const
+{
+    ShownRun shown;
+    shown.summary = part<QLabel>("ResultLabel")->text();
+    const QAbstractItemModel* model = part<VirtualListView>("ResultListView")->model();
+    shown.gameRows = model->rowCount();
+    for (const int row : {0, shown.gameRows - 1})
+        for (int column = 0; column < 4 && shown.gameRows > 0; ++column)
+            shown.firstAndLastRow.append(model->index(row, column).data().toString());
+    shown.bonusRows = modelTexts(part<VirtualListView>("BListView")->model());
+    shown.smallWinRows = treeTexts(part<QTreeWidget>("KoyakuListView"));
+    shown.progress = part<QProgressBar>("ProgressBar1")->value();
+    shown.saveEnabled = action("FileSaveMenu")->isEnabled();
+    shown.label3 = part<QLabel>("Label3")->text();
+    shown.setting = part<QComboBox>("FlevelComboBox")->currentText();
+    shown.plays = part<QLineEdit>("PlayNumEdit")->text();
+    return shown;
+}
+
+void MainWindowTest::startsWithTheFormsContents()
+{
+    QCOMPARE(window->windowTitle(), QStringLiteral("Dizaruvad"));
+    QCOMPARE(window->objectName(), QStringLiteral("MainForm"));
+    auto* setting = part<QComboBox>("FlevelComboBox");
+    QVERIFY(setting->isEditable());
+    QStringList items;
+    for (int i = 0; i < setting->count(); ++i)
+        items.append(setting->itemText(i));
+    QCOMPARE(items, QStringList({"1", "2", "3", "4", "5", "6", "?"}));
+
+    auto* label3 = part<QLabel>("Label3");
+    QCOMPARE(label3->geometry().x() + label3->geometry().width(), 149);
+    QVERIFY(label3->alignment() & Qt::AlignRight);
+    QCOMPARE(label3->palette().color(label3->foregroundRole()), QColor(255, 0, 0));
+
+    auto* progress = part<QProgressBar>("ProgressBar1");
+    QCOMPARE(progress->minimum(), 0);
+    QCOMPARE(progress->maximum(), 100);
+    QCOMPARE(progress->value(), 0);
+
+    auto* pages = part<QTabWidget>("PageControl1");
+    QCOMPARE(pages->currentIndex(), 0);
+    QCOMPARE(pages->count(), 3);
+    QCOMPARE(pages->tabText(0), QStringLiteral("PLAY情報"));
+    QCOMPARE(pages->tabText(1), QStringLiteral("ボーナス情報"));
+    QCOMPARE(pages->tabText(2), QStringLiteral("小役出現率"));
+    QCOMPARE(pages->widget(0)->objectName(), QStringLiteral("TabSheet1"));
+    QCOMPARE(pages->widget(1)->objectName(), QStringLiteral("TabSheet2"));
+    QCOMPARE(pages->widget(2)->objectName(), QStringLiteral("TabSheet4"));
+
+    for (QCheckBox* box : part<QGroupBox>("GroupBox1")->findChildren<QCheckBox*>())
+        QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
+
+    const auto columns = [](QHeaderView* header) {
+        QStringList shown;
+        for (int i = 0; i < header->count(); ++i)
+            shown.append(header->model()->headerData(i, Qt::Horizontal).toString() + QLatin1Char(':')
+                         + QString::number(header->sectionSize(i)));
+        return shown;
+    };
+    QCOMPARE(columns(part<VirtualListView>("ResultListView")->header()),
+             QStringList({"PLAY数:70", "PLAY数2:70", "絵柄:100", "メダル数:70"}));
+    QCOMPARE(columns(part<VirtualListView>("BListView")->header()),
+             QStringList({"PLAY数:70", "PLAY数2:70", "絵柄:1", "獲得メダル:70"}));
+    QCOMPARE(columns(part<QTreeWidget>("KoyakuListView")->header()),
+             QStringList({"絵柄:70", "出現回数:70", "出現率:70", "出現率(1/X):80"}));
+
+    const ShownRun shown = display();
+    QCOMPARE(shown.gameRows, 0);
+    QVERIFY(shown.bonusRows.isEmpty());
+    QVERIFY(shown.smallWinRows.isEmpty());
+    QVERIFY(shown.summary.isEmpty());
+    QVERIFY(!shown.saveEnabled);
+    QVERIFY(message().isEmpty());
+
+    auto* timer = part<QTimer>("Timer1");
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 100);
+
+    QCOMPARE(window->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    QCOMPARE(window->font().pixelSize(), 12);
+    QCOMPARE(part<QLabel>("Label4")->font().pixelSize(), 11);
+    QCOMPARE(part<QLabel>("Label5")->font().pixelSize(), 11);
+}
+
+void MainWindowTest::placesEveryControl_data()
+{
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry"); // a width of 0 leaves the size unchecked (labels size themselves)
+
+    QTest::newRow("Label1") << "ClientArea" << QRect(8, 12, 0, 0);
+    QTest::newRow("PlayNumEdit") << "ClientArea" << QRect(48, 8, 73, 20);
+    QTest::newRow("Label2") << "ClientArea" << QRect(128, 12, 0, 0);
+    QTest::newRow("FlevelComboBox") << "ClientArea" << QRect(156, 8, 57, 20);
+    QTest::newRow("Label6") << "ClientArea" << QRect(224, 12, 0, 0);
+    QTest::newRow("SimNumEdit") << "ClientArea" << QRect(272, 8, 61, 20);
+    QTest::newRow("FlevelButton") << "ClientArea" << QRect(156, 32, 57, 21);
+    QTest::newRow("StartButton") << "ClientArea" << QRect(272, 32, 63, 21);
+    QTest::newRow("ProgressBar1") << "ClientArea" << QRect(4, 56, 329, 16);
+    QTest::newRow("GroupBox2") << "ClientArea" << QRect(340, 4, 261, 69);
+    QTest::newRow("ResultLabel") << "GroupBox2" << QRect(8, 12, 0, 0);
+    QTest::newRow("PageControl1") << "ClientArea" << QRect(4, 76, 597, 209);
+    QTest::newRow("ResultListView") << "TabSheet1" << QRect(4, 4, 373, 173);
+    QTest::newRow("BListView") << "TabSheet2" << QRect(4, 5, 433, 172);
+    QTest::newRow("KoyakuListView") << "TabSheet4" << QRect(4, 5, 305, 133);
+    QTest::newRow("KoyakuChart") << "TabSheet4" << QRect(324, 4, 260, 173);
+    QTest::newRow("SlumpChart2") << "ClientArea" << QRect(4, 284, 597, 149);
+    QTest::newRow("Label5") << "SlumpChart2" << QRect(124, 8, 383, 11);
+    QTest::newRow("SlumpChart") << "ClientArea" << QRect(4, 432, 597, 213);
+    QTest::newRow("Label4") << "SlumpChart" << QRect(124, 12, 383, 11);
+    QTest::newRow("GroupBox1") << "ClientArea" << QRect(4, 644, 597, 29);
+    QTest::newRow("BIGCheckBox") << "GroupBox1" << QRect(88, 8, 89, 17);
+    QTest::newRow("REGCheckBox") << "GroupBox1" << QRect(160, 8, 65, 17);
+    QTest::newRow("Che2CheckBox") << "GroupBox1" << QRect(228, 8, 89, 17);
+    QTest::newRow("Che4CheckBox") << "GroupBox1" << QRect(316, 8, 89, 17);
+    QTest::newRow("YamaCheckBox") << "GroupBox1" << QRect(404, 8, 89, 17);
+    QTest::newRow("SansyakuCheckBox") << "GroupBox1" << QRect(472, 8, 89, 17);
+}
+
+void MainWindowTest::placesEveryControl()
+{
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    const QWidget* control = part<QWidget>(QTest::currentDataTag());
+    QCOMPARE(control->parentWidget()->objectName(), parent);
+    QCOMPARE(control->geometry().topLeft(), geometry.topLeft());
+    if (geometry.width() > 0)
+        QCOMPARE(control->geometry().size(), geometry.size());
+}
+
+void MainWindowTest::showsEveryCaption_data()
+{
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("Label1") << "Play数";
+    QTest::newRow("PlayNumEdit") << "1";
+    QTest::newRow("Label2") << "設定";
+    QTest::newRow("FlevelComboBox") << "1";
+    QTest::newRow("Label6") << "Sim回数";
+    QTest::newRow("SimNumEdit") << "1";
+    QTest::newRow("FlevelButton") << "設定確認";
+    QTest::newRow("Label3") << "";
+    QTest::newRow("StartButton") << "開始";
+    QTest::newRow("GroupBox2") << "シミュレーション結果";
+    QTest::newRow("ResultLabel") << "";
+    QTest::newRow("GroupBox1") << "小役出現表示";
+    QTest::newRow("BIGCheckBox") << "BIG";
+    QTest::newRow("REGCheckBox") << "REG";
+    QTest::newRow("Che2CheckBox") << "2枚チェリー";
+    QTest::newRow("Che4CheckBox") << "4枚チェリー";
+    QTest::newRow("YamaCheckBox") << "山";
+    QTest::newRow("SansyakuCheckBox") << "三尺玉";
+    QTest::newRow("Label4") << "・マウスで範囲指定して拡大できます。右クリックでドラッグしてスクロールできます。";
+    QTest::newRow("Label5") << "・マウスで範囲指定して拡大できます。右クリックでドラッグしてスクロールできます。";
+}
+
+void MainWindowTest::showsEveryCaption()
+{
+    QFETCH(QString, caption);
+    const QObject* control = part<QWidget>(QTest::currentDataTag());
+    QString shown;
+    if (const auto* label = qobject_cast<const QLabel*>(control))
+        shown = label->text();
+    else if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+        shown = button->text();
+    else if (const auto* box = qobject_cast<const QGroupBox*>(control))
+        shown = box->title();
+    else if (const auto* edit = qobject_cast<const QLineEdit*>(control))
+        shown = edit->text();
+    else if (const auto* combo = qobject_cast<const QComboBox*>(control))
+        shown = combo->currentText();
+    QCOMPARE(shown, caption);
+}
+
+void MainWindowTest::menusCarryTheirCaptions_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("enabled");
+
+    QTest::newRow("FileOpenMenu") << "FileMenu" << 0 << "開く(&O)" << true;
+    QTest::newRow("FileSaveMenu") << "FileMenu" << 1 << "保存(&S)" << false;
+    QTest::newRow("FileStartMenu") << "FileMenu" << 3 << "開始(&G)" << true;
+    QTest::newRow("FileExitMenu") << "FileMenu" << 4 << "終了(&X)" << true;
+    QTest::newRow("HelpAboutMenu") << "HelpMenu" << 0 << "バージョン情報(&A)" << true;
+    QTest::newRow("HelpManMenu") << "HelpMenu" << 1 << "取扱説明書(&C)" << true;
+    QTest::newRow("JWord1") << "HelpMenu" << 2 << "JWordのインストール" << true;
+    QTest::newRow("N3") << "HelpMenu" << 4 << "ホームページ" << true;
+    QTest::newRow("N4") << "HelpMenu" << 5 << "広告" << true;
+}
+
+void MainWindowTest::menusCarryTheirCaptions()
+{
+    QFETCH(QString, menu);
+    QFETCH(int, position);
+    QFETCH(QString, caption);
+    QFETCH(bool, enabled);
+
+    const QMenu* owner = part<QMenu>(qPrintable(menu));
+    QCOMPARE(owner->title(), menu == QStringLiteral("FileMenu") ? QStringLiteral("ファイル(&F)")
+                                                                : QStringLiteral("ヘルプ(&H)"));
+    const int separator = menu == QStringLiteral("FileMenu") ? 2 : 3;
+    QVERIFY(owner->actions().at(separator)->isSeparator());
+    const QAction* item = owner->actions().at(position);
+    QCOMPARE(item->objectName(), QString::fromLatin1(QTest::currentDataTag()));
+    QCOMPARE(item->text(), caption);
+    QCOMPARE(item->isEnabled(), enabled);
+    QVERIFY(item->shortcut().isEmpty());
+    QCOMPARE(part<QMenuBar>("MainMenu")->actions(), QList<QAction*>({part<QMenu>("FileMenu")->menuAction(),
+                                                                      part<QMenu>("HelpMenu")->menuAction()}));
+}
+
+void MainWindowTest::tabOrderFollowsTheForm()
+{
+    const QStringList expected = {"PlayNumEdit",   "FlevelComboBox", "StartButton",  "PageControl1",
+                                  "ResultListView", "BListView",     "KoyakuListView", "FlevelButton",
+                                  "BIGCheckBox",   "REGCheckBox",    "Che2CheckBox", "Che4CheckBox",
+                                  "YamaCheckBox",  "SansyakuCheckBox", "SimNumEdit"};
+    QStringList order;
+    QWidget* first = part<QWidget>("PlayNumEdit");
+    QWidget* widget = first;
+    do {
+        if (expected.contains(widget->objectName()) && !order.contains(widget->objectName()))
+            order.append(widget->objectName());
+        widget = widget->nextInFocusChain();
+    } while (widget != first);
+    QCOMPARE(order, expected);
+}
+
+void MainWindowTest::windowHasAFixedClientAreaWithoutMaximize()
+{
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+    QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);
+
+    const int menuHeight = part<QMenuBar>("MainMenu")->height();
+    QCOMPARE(window->size(), QSize(606, menuHeight + 697));
+    QCOMPARE(window->centralWidget()->geometry(), QRect(0, menuHeight, 606, 676));
+    QCOMPARE(part<QStatusBar>("StatusBar1")->geometry(), QRect(0, menuHeight + 676, 606, 21));
+    QCOMPARE(part<QLabel>("MessagePanel")->width(), 450);
+    QVERIFY(part<QLabel>("ClockPanel")->width() >= 50);
+    QCOMPARE(part<QLabel>("ClockPanel")->alignment(), Qt::AlignCenter);
+}
+
+void MainWindowTest::singleRunIsDisplayed()
+{
+    runOnce(QStringLiteral("3000"), QStringLiteral("6"));
+
+    QVERIFY(part<QPushButton>("StartButton")->isEnabled());
+    QVERIFY(action("FileSaveMenu")->isEnabled());
+    QCOMPARE(part<QLabel>("Label3")->text(), QString());
+    QCOMPARE(part<QProgressBar>("ProgressBar1")->value(), 100);
+    QCOMPARE(window->slot().GetSetting(), 6);
+
+    const std::vector<PlayRecord> records = recordsOf(window->playHistory());
+    QCOMPARE(records.back().gameHistory, 3000);
+
+    // Every row of the per-game list comes from its record.
+    const QAbstractItemModel* rows = part<VirtualListView>("ResultListView")->model();
+    QCOMPARE(rows->rowCount(), static_cast<int>(records.size()));
+    for (int i = 0; i < rows->rowCount(); ++i) {
+        const PlayRecord& record = records[static_cast<std::size_t>(i)];
+        const bool bonus = record.isBonusGame();
+        const QStringList expected = {QString::number(bonus ? record.bonusGameHistory : record.gameHistory),
+                                      QString::number(bonus ? record.jacGameHistory : record.gapHistory),
+                                      symbolOf(record), QString::number(record.medalHistory)};
+        QStringList shown;
+        for (int column = 0; column < 4; ++column)
+            shown.append(rows->index(i, column).data().toString());
+        QCOMPARE(shown, expected);
+    }
+
+    // One bonus row per normal game that won a bonus; small wins counted over normal games.
+    QStringList winners;
+    std::int64_t counts[7] = {};
+    for (const PlayRecord& record : records) {
+        if (record.isBonusGame())
+            continue;
+        if (record.normalResultHistory >= 0 && record.normalResultHistory < 7)
+            ++counts[record.normalResultHistory];
+        if (record.normalResultHistory == 5 || record.normalResultHistory == 6)
+            winners << QString::number(record.gameHistory) << QString::number(record.gapHistory)
+                    << symbolOf(record);
+    }
+    QVERIFY2(counts[5] > 0 && counts[6] > 0, "the fixed seed is expected to win both bonuses");
+    const QAbstractItemModel* bonuses = part<VirtualListView>("BListView")->model();
+    QStringList shownWinners;
+    for (int i = 0; i < bonuses->rowCount(); ++i)
+        shownWinners << bonuses->index(i, 0).data().toString() << bonuses->index(i, 1).data().toString()
+                     << bonuses->index(i, 2).data().toString();
+    QCOMPARE(shownWinners, winners);
+    QVERIFY(!bonuses->index(0, 3).data().toString().isEmpty());
+    // Scrolled down a line for every bonus row with its gain.
+    QCOMPARE(part<VirtualListView>("BListView")->firstVisibleRow(),
+             std::max(0, bonuses->rowCount() - part<VirtualListView>("BListView")->fullyVisibleRowCount()));
+
+    const QTreeWidget* smallWins = part<QTreeWidget>("KoyakuListView");
+    QCOMPARE(smallWins->topLevelItemCount(), 5);
+    const QStringList captions = {"2枚チェリー", "4チェリー", "山", "三尺玉", "リプレイ"};
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(smallWins->topLevelItem(i)->text(0), captions.at(i));
+        QCOMPARE(smallWins->topLevelItem(i)->text(1), QString::number(counts[i]));
+    }
+
+    const QStringList summary = part<QLabel>("ResultLabel")->text().split(QLatin1Char('\n'));
+    QCOMPARE(summary.size(), 3);
+    QCOMPARE(summary.at(0), QStringLiteral("BIG回数:%1　BEG回数:%2").arg(counts[5]).arg(counts[6]));
+    QCOMPARE(summary.at(1), QStringLiteral("BIG確率:1/%1  REG確率:1/%2").arg(3000 / counts[5]).arg(3000 / counts[6]));
+    QCOMPARE(summary.at(2), QStringLiteral("収支:%1円").arg(20 * records.back().medalHistory));
+}
+
+void MainWindowTest::hiddenSettingIsRevealedOnRequest()
+{
+    runOnce(QStringLiteral("200"), QStringLiteral("?"));
+    QCOMPARE(part<QLabel>("Label3")->text(), QStringLiteral("設定が確認できます。"));
+    QCOMPARE(part<QComboBox>("FlevelComboBox")->currentText(), QStringLiteral("?"));
+    const int drawn = window->slot().GetSetting();
+    QVERIFY(drawn >= 1 && drawn <= 6);
+
+    QTest::mouseClick(part<QPushButton>("FlevelButton"), Qt::LeftButton);
+    QCOMPARE(part<QComboBox>("FlevelComboBox")->currentText(), QString::number(drawn));
+    QCOMPARE(part<QLabel>("Label3")->text(), QStringLiteral("設定が確認できます。"));
+
+    // The revealed setting is run openly next time.
+    part<QLineEdit>("PlayNumEdit")->setText(QStringLiteral("100"));
+    start();
+    QCOMPARE(message(), QStringLiteral("シミュレーション完了"));
+    QCOMPARE(part<QLabel>("Label3")->text(), QString());
+    QCOMPARE(window->slot().GetSetting(), drawn);
+}
+
+void MainWindowTest::settingButtonBeforeAnyRunShowsOne()
+{
+    part<QComboBox>("FlevelComboBox")->setEditText(QStringLiteral("?"));
+    QTest::mouseClick(part<QPushButton>("FlevelButton"), Qt::LeftButton);
+    QCOMPARE(part<QComboBox>("FlevelComboBox")->currentText(), QStringLiteral("1"));
+}
+
+void MainWindowTest::refusedInputChangesNothing_data()
+{
+    QTest::addColumn<QString>("plays");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("runs");
+    QTest::addColumn<QString>("error");
+
+    const QString playsTooSmall = QStringLiteral("Play数は、1以上にしてください。");
+    const QString runsTooSmall = QStringLiteral("Sim回数は、1以上にしてください。");
+    QTest::newRow("Play数 0") << "0" << "1" << "1" << playsTooSmall;
+    QTest::newRow("Play数 negative") << "-5" << "1" << "1" << playsTooSmall;
+    QTest::newRow("Play数 0, Sim回数 not a number") << "0" << "1" << "abc" << playsTooSmall;
+    QTest::newRow("Play数 not a number") << "abc" << "1" << "1" << "'abc' は整数ではありません";
+    QTest::newRow("Play数 empty") << "" << "1" << "1" << "'' は整数ではありません";
+    QTest::newRow("Play数 beyond 32 bits") << "2147483648" << "1" << "1" << "'2147483648' は整数ではありません";
+    QTest::newRow("Sim回数 0") << "100" << "1" << "0" << runsTooSmall;
+    QTest::newRow("Sim回数 not a number") << "100" << "1" << "x" << "'x' は整数ではありません";
+    QTest::newRow("Sim回数 empty") << "100" << "1" << "" << "'' は整数ではありません";
+    QTest::newRow("設定 not a number") << "100" << "7x" << "1" << "'7x' は整数ではありません";
+    QTest::newRow("設定 empty") << "100" << "" << "1" << "'' は整数ではありません";
+    QTest::newRow("設定 question mark with a blank") << "100" << "? " << "2" << "'? ' は整数ではありません";
+}
+
+void MainWindowTest::refusedInputChangesNothing()
+{
+    QFETCH(QString, plays);
+    QFETCH(QString, setting);
+    QFETCH(QString, runs);
+    QFETCH(QString, error);
+
+    runOnce(QStringLiteral("200"), QStringLiteral("?"));
+    const std::vector<PlayRecord> before = recordsOf(window->playHistory());
+    const int settingBefore = window->slot().GetSetting();
+    setInputs(plays, setting, runs);
+    const ShownRun shownBefore = display();
+
+    start();
+
+    QCOMPARE(dialogs->errors, QStringList{error});
+    QCOMPARE(message(), QString());
+    QVERIFY(part<QPushButton>("StartButton")->isEnabled());
+    QVERIFY(dialogs->requests.empty());
+    QVERIFY(recordsOf(window->playHistory()) == before);
+    QCOMPARE(window->slot().GetSetting(), settingBefore);
+    QVERIFY(display() == shownBefore);
+}
+
+void MainWindowTest::runBeyondMemoryIsRefused_data()
+{
+    QTest::addColumn<QString>("runs");
+    QTest::newRow("single run") << "1";
+    QTest::newRow("batch") << "2";
+}
+
+void MainWindowTest::runBeyondMemoryIsRefused()
+{
+    QFETCH(QString, runs);
+    runOnce(QStringLiteral("100"), QStringLiteral("1"));
+    const std::vector<PlayRecord> before = recordsOf(window->playHistory());
+    window->setAvailableMemorySource([] { return std::optional<std::uint64_t>(std::uint64_t{1} << 20); });
+    setInputs(QStringLiteral("1000000"), QStringLiteral("1"), runs);
+    const ShownRun shownBefore = display();
+
+    start();
+
+    QCOMPARE(dialogs->errors.size(), 1);
+    QVERIFY2(dialogs->errors.front().startsWith(QStringLiteral("Play数 1000000 のシミュレーションには")),
+             qPrintable(dialogs->errors.front()));
+    QCOMPARE(message(), QString());
+    QVERIFY(part<QPushButton>("StartButton")->isEnabled());
+    QVERIFY(dialogs->requests.empty());
+    QVERIFY(recordsOf(window->playHistory()) == before);
+    QVERIFY(display() == shownBefore);
+}
+
+void MainWindowTest::allocationFailureDuringARunIsSurvived()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer reserves more address space than the limit below allows");
+#endif
+    window->setAvailableMemorySource([] { return std::optional<std::uint64_t>(std::uint64_t{1} << 50); });
+    setInputs(QStringLiteral("200000000"), QStringLiteral("1"), QStringLiteral("1"));
+    {
+        // Room for the window, not for the run's record.
+        const ResourceLimit limit(RLIMIT_AS, virtualMemoryInUse() + (rlim_t{512} << 20));
+        QVERIFY(limit.applied());
+        start();
+    }
+    QCOMPARE(dialogs->errors, QStringList{QStringLiteral("メモリが足りなくなったため、処理を中断しました。")});
+    QCOMPARE(message(), QString());
+    QVERIFY(part<QPushButton>("StartButton")->isEnabled());
+
+    // The lost run leaves nothing to save.
+    window->FileSaveMenuClick();
+    QCOMPARE(dialogs->errors.size(), 2);
+    QCOMPARE(dialogs->errors.back(), QStringLiteral("保存するシミュレーション結果がありません。"));
+    QVERIFY(dialogs->requests.empty());
+
+    runOnce(QStringLiteral("100"), QStringLiteral("1"));
+    QCOMPARE(window->playHistory().back().gameHistory, 100);
+}
+
+void MainWindowTest::perGameListScrollsToItsEnd()
+{
+    runOnce(QStringLiteral("20000"), QStringLiteral("4"));
+    auto* list = part<VirtualListView>("ResultListView");
+    const int rows = list->model()->rowCount();
+    QCOMPARE(rows, static_cast<int>(window->playHistory().size()));
+
+    list->scrollToBottom();
+    QCOMPARE(list->firstVisibleRow() + list->fullyVisibleRowCount(), rows);
+    const int lastShown = list->fullyVisibleRowCount() - 1;
+    const QModelIndex last = list->indexAt(QPoint(2, lastShown * list->rowHeight() + 1));
+    QCOMPARE(last.row(), rows - 1);
+    QCOMPARE(last.data().toString(), QString::number(20000));
+    QCOMPARE(list->model()->index(rows - 1, 3).data().toString(),
+             QString::number(window->playHistory().back().medalHistory));
+}
+
+void MainWindowTest::batchWritesOneFilePerRun()
+{
+    QSignalSpy progress(part<QProgressBar>("ProgressBar1"), &QProgressBar::valueChanged);
+    setInputs(QStringLiteral("100"), QStringLiteral("2"), QStringLiteral("3"));
+    dialogs->choose(path(QStringLiteral("run.sim")));
+
+    start();
+
+    QCOMPARE(message(), QStringLiteral("シミュレーションファイルに保存完了"));
+    QVERIFY(part<QPushButton>("StartButton")->isEnabled());
+    QCOMPARE(dialogs->requests.size(), std::size_t{1});
+    QCOMPARE(dialogs->requests.front().kind, FileDialogKind::Save);
+    QList<int> positions;
+    for (const QList<QVariant>& signal : progress)
+        positions.append(signal.at(0).toInt());
+    QCOMPARE(positions, QList<int>({33, 66, 100}));
+
+    for (int i = 1; i <= 3; ++i) {
+        const SimFileContents file =
+            readSimFile(path(QStringLiteral("run2_100_%1.sim").arg(i)).toStdString());
+        QCOMPARE(file.setting, 2);
+        QCOMPARE(file.playCount, 100);
+        QCOMPARE(file.history.back().gameHistory, 100);
+        if (i == 3)
+            QVERIFY(recordsOf(file.history) == recordsOf(window->playHistory()));
+    }
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files).size(), 3);
+
+    // A batch displays nothing.
+    const ShownRun shown = display();
+    QCOMPARE(shown.gameRows, 0);
+    QVERIFY(shown.summary.isEmpty());
+    QVERIFY(!shown.saveEnabled);
+}
+
+void MainWindowTest::batchFileNamesTagTheFileNameOnly_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QStringList>("written");
+
+    QTest::newRow("name with extension") << "run.sim" << QStringList{"run4_50_1.sim", "run4_50_2.sim"};
+    QTest::newRow("dot in a folder name") << "my.runs/run.sim"
+                                          << QStringList{"my.runs/run4_50_1.sim", "my.runs/run4_50_2.sim"};
+    QTest::newRow("two dots") << "run.old.sim" << QStringList{"run4_50_1.old.sim", "run4_50_2.old.sim"};
+    QTest::newRow("no dot") << "run" << QStringList{"4_50_1run", "4_50_2run"};
+    QTest::newRow("Japanese names") << "結果.d/ラン.sim" << QStringList{"結果.d/ラン4_50_1.sim", "結果.d/ラン4_50_2.sim"};
+}
+
+void MainWindowTest::batchFileNamesTagTheFileNameOnly()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QStringList, written);
+    QVERIFY(QDir(dir->path()).mkpath(QStringLiteral("my.runs")));
+    QVERIFY(QDir(dir->path()).mkpath(QStringLiteral("結果.d")));
+    setInputs(QStringLiteral("50"), QStringLiteral("4"), QStringLiteral("2"));
+    dialogs->choose(path(chosen));
+
+    start();
+
+    QCOMPARE(message(), QStringLiteral("シミュレーションファイルに保存完了"));
+    for (const QString& name : written)
+        QVERIFY2(QFile::exists(path(name)), qPrintable(name));
+}
+
+void MainWindowTest::cancelledBatchRunsNothing()
+{
+    runOnce(QStringLiteral("100"), QStringLiteral("1"));
+    const std::vector<PlayRecord> before = recordsOf(window->playHistory());
+    setInputs(QStringLiteral("100"), QStringLiteral("1"), QStringLiteral("2"));
+    dialogs->cancel();
+
+    start();
+
+    QCOMPARE(message(), QString());
+    QVERIFY(part<QPushButton>("StartButton")->isEnabled());
+    QVERIFY(dialogs->errors.isEmpty());
+    QVERIFY(recordsOf(window->playHistory()) == before);
+    QVERIFY(QDir(dir->path()).entryList(QDir::Files).isEmpty());
+}
+
+void MainWindowTest::batchWriteFailureKeepsEarlierFiles()
+{
+    // The second run's name is taken by a folder, which no file can replace.
+    QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("run2_100_2.sim")));
+    setInputs(QStringLiteral("100"), QStringLiteral("2"), QStringLiteral("3"));
+    dialogs->choose(path(QStringLiteral("run.sim")));
+
+    start();
+
+    QCOMPARE(message(), QStringLiteral("エラーにより強制終了しました。"));
+    QVERIFY(part<QPushButton>("StartButton")->isEnabled());
+    QCOMPARE(part<QProgressBar>("ProgressBar1")->value(), 33);
+    const SimFileContents first = readSimFile(path(QStringLiteral("run2_100_1.sim")).toStdString());
+    QCOMPARE(first.history.back().gameHistory, 100);
+    QVERIFY(!QFile::exists(path(QStringLiteral("run2_100_3.sim"))));
+    // The history holds the second run, the one that could not be written.
+    QCOMPARE(window->playHistory().back().gameHistory, 100);
+    QVERIFY(recordsOf(window->playHistory()) != recordsOf(first.history));
+}
+
+void MainWindowTest::saveThenOpenRoundTripsByteForByte()
+{
+    runOnce(QStringLiteral("500"), QStringLiteral("?"));
+    const int drawn = window->slot().GetSetting();
+    const std::vector<PlayRecord> played = recordsOf(window->playHistory());
+
+    dialogs->choose(path(QStringLiteral("a.sim")));
+    action("FileSaveMenu")->trigger();
+    QCOMPARE(message(), QStringLiteral("シミュレーションファイルに保存完了"));
+    QByteArray expected = le32(3) + le32(drawn) + le32(500);
+    for (const PlayRecord& record : played)
+        expected += recordBytes(record);
+    QCOMPARE(fileBytes(path(QStringLiteral("a.sim"))), expected);
+
+    // Another run, then the file brings the first one back.
+    runOnce(QStringLiteral("300"), QStringLiteral("3"));
+    dialogs->choose(path(QStringLiteral("a.sim")));
+    action("FileOpenMenu")->trigger();
+    QCOMPARE(message(), QStringLiteral("シミュレーションファイルの読み込み完了"));
+    QVERIFY(part<QPushButton>("StartButton")->isEnabled());
+    QVERIFY(recordsOf(window->playHistory()) == played);
+    QCOMPARE(part<QComboBox>("FlevelComboBox")->currentText(), QString::number(drawn));
+    QCOMPARE(part<QLineEdit>("PlayNumEdit")->text(), QStringLiteral("500"));
+    QCOMPARE(part<VirtualListView>("ResultListView")->model()->rowCount(), static_cast<int>(played.size()));
+
+    // Saved again without a run in between: the same bytes, twice.
+    runOnce(QStringLiteral("500"), QString::number(drawn));
+    dialogs->choose(path(QStringLiteral("a.sim")));
+    action("FileOpenMenu")->trigger();
+    for (const QString& name : {QStringLiteral("b.sim"), QStringLiteral("c.sim")}) {
+        dialogs->choose(path(name));
+        action("FileSaveMenu")->trigger();
+        QCOMPARE(fileBytes(path(name)), expected);
+    }
+}
+
+void MainWindowTest::openShowsTheFileButLeavesTheMachine()
+{
+    runOnce(QStringLiteral("300"), QStringLiteral("5"));
+    dialogs->choose(path(QStringLiteral("x.sim")));
+    action("FileSaveMenu")->trigger();
+    const QByteArray saved = fileBytes(path(QStringLiteral("x.sim")));
+
+    // A fresh window: setting 1, no games played.
+    window = std::make_unique<TMainForm>(dialogs);
+    window->show();
+    dialogs->choose(path(QStringLiteral("x.sim")));
+    action("FileOpenMenu")->trigger();
+
+    QCOMPARE(part<QComboBox>("FlevelComboBox")->currentText(), QStringLiteral("5"));
+    QCOMPARE(part<QLineEdit>("PlayNumEdit")->text(), QStringLiteral("300"));
+    QVERIFY(action("FileSaveMenu")->isEnabled());
+    QTest::mouseClick(part<QPushButton>("FlevelButton"), Qt::LeftButton);
+    QCOMPARE(part<QComboBox>("FlevelComboBox")->currentText(), QStringLiteral("1"));
+
+    // Save takes its header from the machine, which the Open left alone.
+    dialogs->choose(path(QStringLiteral("y.sim")));
+    action("FileSaveMenu")->trigger();
+    QCOMPARE(fileBytes(path(QStringLiteral("y.sim"))), le32(3) + le32(1) + le32(0) + saved.mid(12));
+}
+
+void MainWindowTest::refusedFileKeepsThePreviousRun_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+
+    const QByteArray header = le32(3) + le32(1) + le32(10);
+    const PlayRecord normalGame{1, -3, 1, 0, 7, 0, 0};
+    const PlayRecord bonusGame{0, 10, 0, 4, 6, 1, 1};
+    QTest::newRow("text file") << QByteArray("hello, world\n");
+    QTest::newRow("format number 2") << le32(2) + le32(1) + le32(10) + recordBytes(normalGame);
+    QTest::newRow("shorter than 4 bytes") << QByteArray("\x03\x00", 2);
+    QTest::newRow("header cut short") << le32(3) + le32(1);
+    QTest::newRow("no complete record") << header + recordBytes(normalGame).left(20);
+    QTest::newRow("last game count below 1") << header + recordBytes(bonusGame);
+    QTest::newRow("empty file") << QByteArray();
+}
+
+void MainWindowTest::refusedFileKeepsThePreviousRun()
+{
+    QFETCH(QByteArray, contents);
+    writeBytes(path(QStringLiteral("bad.sim")), contents);
+    runOnce(QStringLiteral("200"), QStringLiteral("3"));
+    const std::vector<PlayRecord> before = recordsOf(window->playHistory());
+    const ShownRun shownBefore = display();
+
+    dialogs->choose(path(QStringLiteral("bad.sim")));
+    action("FileOpenMenu")->trigger();
+
+    QCOMPARE(dialogs->errors, QStringList{kNotDizaruvadFile});
+    QCOMPARE(message(), QStringLiteral("シミュレーションファイルの読み込み中断"));
+    QVERIFY(part<QPushButton>("StartButton")->isEnabled());
+    QVERIFY(recordsOf(window->playHistory()) == before);
+    QVERIFY(display() == shownBefore);
+}
+
+void MainWindowTest::unreadableFileIsReportedAndKeepsThePreviousRun()
+{
+    runOnce(QStringLiteral("200"), QStringLiteral("3"));
+    const std::vector<PlayRecord> before = recordsOf(window->playHistory());
+    const ShownRun shownBefore = display();
+
+    dialogs->choose(path(QStringLiteral("missing.sim")));
+    action("FileOpenMenu")->trigger();
+
+    QCOMPARE(dialogs->errors.size(), 1);
+    QVERIFY(dialogs->errors.front().startsWith(QStringLiteral("シミュレーションファイルを読み込めませんでした。")));
+    QVERIFY(dialogs->errors.front().contains(QStringLiteral("missing.sim")));
+    QCOMPARE(message(), QStringLiteral("シミュレーションファイルの読み込み中断"));
+    QVERIFY(part<QPushButton>("StartButton")->isEnabled());
+    QVERIFY(recordsOf(window->playHistory()) == before);
+    QVERIFY(display() == shownBefore);
+}
+
+void MainWindowTest::cancelledDialogsDoNothing()
+{
+    runOnce(QStringLiteral("200"), QStringLiteral("2"));
+    dialogs->choose(path(QStringLiteral("kept.sim")));
+    action("FileSaveMenu")->trigger();
+    const QByteArray kept = fileBytes(path(QStringLiteral("kept.sim")));
+    QCOMPARE(dialogs->requests.back().fileName, FileDialog::kInitialFileName);
+    QCOMPARE(dialogs->requests.back().filter, QStringLiteral("Dizaruvadファイル (*.sim)"));
+
+    runOnce(QStringLiteral("300"), QStringLiteral("2"));
+    const std::vector<PlayRecord> before = recordsOf(window->playHistory());
+    const ShownRun shownBefore = display();
+
+    dialogs->cancel();
+    action("FileSaveMenu")->trigger();
+    // The dialog offered the name chosen last; the cancel kept that file as it was.
+    QCOMPARE(dialogs->requests.back().fileName, path(QStringLiteral("kept.sim")));
+    QCOMPARE(fileBytes(path(QStringLiteral("kept.sim"))), kept);
+
+    dialogs->cancel();
+    action("FileOpenMenu")->trigger();
+    QCOMPARE(dialogs->requests.back().kind, FileDialogKind::Open);
+    QCOMPARE(dialogs->requests.back().fileName, FileDialog::kInitialFileName);
+
+    QCOMPARE(message(), QStringLiteral("シミュレーション完了"));
+    QVERIFY(dialogs->errors.isEmpty());
+    QVERIFY(recordsOf(window->playHistory()) == before);
+    QVERIFY(display() == shownBefore);
+}
+
+void MainWindowTest::failedSaveIsReportedAndKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("limitFileSize");
+
+    QTest::newRow("missing folder") << "missing/x.sim" << false;
+    QTest::newRow("file size limit reached") << "kept.sim" << true;
+}
+
+void MainWindowTest::failedSaveIsReportedAndKeepsTheOldFile()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, limitFileSize);
+    const QByteArray old = le32(3) + le32(1) + le32(1) + recordBytes({1, -3, 1, 0, 7, 0, 0});
+    writeBytes(path(QStringLiteral("kept.sim")), old);
+    runOnce(QStringLiteral("2000"), QStringLiteral("1"));
+
+    dialogs->choose(path(target));
+    {
+        // A file larger than the limit stops growing, as on a full disk.
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const ResourceLimit limit(RLIMIT_FSIZE, limitFileSize ? rlim_t{4096} : RLIM_INFINITY);
+        action("FileSaveMenu")->trigger();
+        std::signal(SIGXFSZ, previousHandler);
+    }
+
+    QCOMPARE(dialogs->errors.size(), 1);
+    QVERIFY(dialogs->errors.front().startsWith(QStringLiteral("シミュレーションファイルに保存できませんでした。")));
+    QCOMPARE(message(), QStringLiteral("シミュレーションファイルの保存に失敗しました"));
+    QCOMPARE(fileBytes(path(QStringLiteral("kept.sim"))), old);
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.sim")});
+}
+
+void MainWindowTest::commandsWaitWhileARunWorks_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("開始(&G)") << "FileStartMenu";
+    QTest::newRow("開く(&O)") << "FileOpenMenu";
+    QTest::newRow("保存(&S)") << "FileSaveMenu";
+    QTest::newRow("start button") << "StartButtonClic";
+}
+
+void MainWindowTest::commandsWaitWhileARunWorks()
+{
+    QFETCH(QString, command);
+    runOnce(QStringLiteral("100"), QStringLiteral("1"));
+
+    // Chosen while the next run passes over pending events, before its games.
+    bool chosenWhileWorking = false;
+    QMetaObject::invokeMethod(
+        window.get(),
+        [&] {
+            chosenWhileWorking = !part<QPushButton>("StartButton")->isEnabled();
+            if (command == QStringLiteral("StartButtonClic"))
+                window->StartButtonClic();
+            else
+                action(qPrintable(command))->trigger();
+        },
+        Qt::QueuedConnection);
+    runOnce(QStringLiteral("300"), QStringLiteral("1"));
+
+    QVERIFY(chosenWhileWorking);
+    QVERIFY(dialogs->requests.empty());
+    const std::vector<PlayRecord> records = recordsOf(window->playHistory());
+    int normalGames = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        normalGames += records[i].isBonusGame() ? 0 : 1;
+        if (i > 0)
+            QVERIFY(records[i].gameHistory >= records[i - 1].gameHistory);
+    }
+    QCOMPARE(normalGames, 300);
+    QCOMPARE(part<VirtualListView>("ResultListView")->model()->rowCount(), static_cast<int>(records.size()));
+}
+
+void MainWindowTest::clockShowsTheDateAndTime()
+{
+    const QDateTime before = QDateTime::currentDateTime();
+    window->Timer1Timer();
+    const QDateTime after = QDateTime::currentDateTime();
+    const QString shown = part<QLabel>("ClockPanel")->text();
+    QVERIFY2(shown == dateTimeText(before) || shown == dateTimeText(after), qPrintable(shown));
+}
+
+void MainWindowTest::exitClosesTheWindow()
+{
+    runOnce(QStringLiteral("100"), QStringLiteral("1"));
+    action("FileExitMenu")->trigger();
+    QVERIFY(!window->isVisible());
+    QVERIFY(dialogs->errors.isEmpty());
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

@@ -1,0 +1,513 @@
+#include "Unit1.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "BatchFileName.h"
+#include "RowTextModel.h"
+#include "GameRows.h"
+#include "NumberText.h"
+#include "PlatformText.h"
+#include "RunMemory.h"
+#include "SimFile.h"
+#include "SimulationRun.h"
+#include "ui_Unit1.h"
+
+namespace {
+
+constexpr int kClientWidth = 606;
+constexpr int kClientHeight = 697;
+constexpr int kStatusBarHeight = 21;
+constexpr int kMessagePanelWidth = 450;
+constexpr int kClockPanelWidth = 50;
+constexpr int kTimerIntervalMs = 100;
+
+const QString kPlayCountTooSmall = QStringLiteral("Play数は、1以上にしてください。");
+const QString kSimCountTooSmall = QStringLiteral("Sim回数は、1以上にしてください。");
+const QString kHiddenSettingHint = QStringLiteral("設定が確認できます。");
+const QString kRunning = QStringLiteral("シミュレーション実行中・・・");
+const QString kRunDone = QStringLiteral("シミュレーション完了");
+const QString kSavingTo = QStringLiteral("シミュレーションファイルに保存中。");
+const QString kSaved = QStringLiteral("シミュレーションファイルに保存完了");
+const QString kBatchAborted = QStringLiteral("エラーにより強制終了しました。");
+const QString kReading = QStringLiteral("シミュレーションファイルを読み込み中・・・");
+const QString kReadDone = QStringLiteral("シミュレーションファイルの読み込み完了");
+const QString kReadAborted = QStringLiteral("シミュレーションファイルの読み込み中断");
+const QString kNotDizaruvadFile = QStringLiteral("このファイルは、Dizaruvadファイルではありません。");
+const QString kReadFailed = QStringLiteral("シミュレーションファイルを読み込めませんでした。");
+const QString kSaveFailed = QStringLiteral("シミュレーションファイルに保存できませんでした。");
+const QString kSaveFailedStatus = QStringLiteral("シミュレーションファイルの保存に失敗しました");
+const QString kNothingToSave = QStringLiteral("保存するシミュレーション結果がありません。");
+const QString kOutOfMemory = QStringLiteral("メモリが足りなくなったため、処理を中断しました。");
+const QString kRunBeyondMemory = QStringLiteral(
+    "Play数 %1 のシミュレーションには約 %2 MB のメモリが必要ですが、使えるメモリは約 %3 MB です。"
+    "Play数を減らしてください。");
+
+// A command's input that it refuses; the text goes to the error box.
+class InputError : public std::runtime_error
+{
+public:
+    explicit InputError(const QString& text)
+        : std::runtime_error(text.toStdString())
+        , text_(text)
+    {
+    }
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+};
+
+// Marks the window busy for the life of one command.
+class CommandScope
+{
+public:
+    explicit CommandScope(bool& busy)
+        : busy_(busy)
+    {
+        busy_ = true;
+    }
+    ~CommandScope() { busy_ = false; }
+    CommandScope(const CommandScope&) = delete;
+    CommandScope& operator=(const CommandScope&) = delete;
+
+private:
+    bool& busy_;
+};
+
+std::int32_t wholeNumberFrom(const QString& text)
+{
+    const std::string utf8 = text.toStdString();
+    const std::optional<std::int32_t> value = parseWholeNumber(utf8);
+    if (!value)
+        throw InputError(QString::fromStdString(notWholeNumberMessage(utf8)));
+    return *value;
+}
+
+std::string localPath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+QString displayPath(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+int megabytes(std::uint64_t bytes)
+{
+    const std::uint64_t mb = (bytes + (std::uint64_t{1} << 20) - 1) >> 20;
+    return static_cast<int>(std::min<std::uint64_t>(mb, std::numeric_limits<int>::max()));
+}
+
+void setColumnWidths(QHeaderView* header, std::initializer_list<int> widths)
+{
+    header->setSectionsMovable(false);
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(std::min(widths));
+    int column = 0;
+    for (const int width : widths)
+        header->resizeSection(column++, width);
+}
+
+} // namespace
+
+TMainForm::TMainForm(std::shared_ptr<UserDialogs> dialogs, QWidget* parent)
+    : QMainWindow(parent)
+    , ui(std::make_unique<Ui::TMainForm>())
+    , dialogs_(dialogs ? std::move(dialogs) : std::make_shared<QtUserDialogs>())
+    , OpenDialog(FileDialogKind::Open, *dialogs_)
+    , SaveDialog(FileDialogKind::Save, *dialogs_)
+    , Timer1(new QTimer(this))
+    , messagePanel_(new QLabel)
+    , clockPanel_(new QLabel)
+    , resultListModel_(nullptr)
+    , bonusListModel_(nullptr)
+    , availableMemory_(&availableMemoryBytes)
+{
+    installFontSubstitutions();
+    ui->setupUi(this);
+    setUpComponents();
+    bindHandlers();
+    placeWindow();
+    Timer1Timer();
+    Timer1->start();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::setAvailableMemorySource(MemorySource source)
+{
+    availableMemory_ = std::move(source);
+}
+
+void TMainForm::setUpComponents()
+{
+    // The form's fonts are given in pixels, as the form resource of the original gives them.
+    QFont formFont = font();
+    formFont.setPixelSize(12);
+    setFont(formFont);
+    for (QLabel* hint : {ui->Label4, ui->Label5}) {
+        QFont hintFont = hint->font();
+        hintFont.setPixelSize(11);
+        hint->setFont(hintFont);
+    }
+
+    resultListModel_ = new RowTextModel(
+        {QStringLiteral("PLAY数"), QStringLiteral("PLAY数2"), QStringLiteral("絵柄"), QStringLiteral("メダル数")},
+        [this](int row, int column) { return ResultListViewData(row, column); }, this);
+    ui->ResultListView->setModel(resultListModel_);
+    setColumnWidths(ui->ResultListView->header(), {70, 70, 100, 70});
+    // A run of millions of games wins tens of thousands of bonuses: this list is virtual too.
+    bonusListModel_ = new RowTextModel(
+        {QStringLiteral("PLAY数"), QStringLiteral("PLAY数2"), QStringLiteral("絵柄"), QStringLiteral("獲得メダル")},
+        [this](int row, int column) { return bonusRowText(row, column); }, this);
+    ui->BListView->setModel(bonusListModel_);
+    setColumnWidths(ui->BListView->header(), {70, 70, 1, 70});
+    setColumnWidths(ui->KoyakuListView->header(), {70, 70, 70, 80});
+
+    messagePanel_->setObjectName(QStringLiteral("MessagePanel"));
+    messagePanel_->setFixedWidth(kMessagePanelWidth);
+    messagePanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    clockPanel_->setObjectName(QStringLiteral("ClockPanel"));
+    clockPanel_->setMinimumWidth(kClockPanelWidth);
+    clockPanel_->setAlignment(Qt::AlignCenter);
+    clockPanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    ui->StatusBar1->setFixedHeight(kStatusBarHeight);
+    ui->StatusBar1->addWidget(messagePanel_);
+    // The last panel reaches the window's right edge, as on the original platform.
+    ui->StatusBar1->addWidget(clockPanel_, 1);
+
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(kTimerIntervalMs);
+
+    // The form lists its controls in tab order, so the order they are created in is the focus
+    // chain; Qt 6.4's setTabOrder() breaks the chain around compound widgets (the editable
+    // combo box, the page control), so the form sets no tab stops of its own.
+    ui->PlayNumEdit->setFocus();
+}
+
+void TMainForm::bindHandlers()
+{
+    connect(ui->FileOpenMenu, &QAction::triggered, this, &TMainForm::FileOpenMenuClick);
+    connect(ui->FileSaveMenu, &QAction::triggered, this, &TMainForm::FileSaveMenuClick);
+    connect(ui->FileStartMenu, &QAction::triggered, this, &TMainForm::FileStartMenuClick);
+    connect(ui->FileExitMenu, &QAction::triggered, this, &TMainForm::FileExitMenuClick);
+    connect(ui->StartButton, &QPushButton::clicked, this, &TMainForm::StartButtonClic);
+    connect(ui->FlevelButton, &QPushButton::clicked, this, &TMainForm::FlevelButtonClick);
+    connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+}
+
+void TMainForm::placeWindow()
+{
+    // A single-line border: minimize and close, no maximize, no resizing.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // The client area holds the controls and the status bar; the menu bar comes on top of it.
+    const int height = ui->MainMenu->sizeHint().height() + kClientHeight;
+    setFixedSize(kClientWidth, height);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desktop = screen->availableGeometry();
+        move(desktop.center() - QPoint(kClientWidth / 2, height / 2));
+    }
+}
+
+void TMainForm::StartButtonClic()
+{
+    FileStartMenuClick();
+}
+
+void TMainForm::FileStartMenuClick()
+{
+    if (busy_)
+        return;
+    const CommandScope scope(busy_);
+
+    // Every input is tested before anything changes: Play数, then Sim回数, then 設定.
+    std::int32_t runs = 0;
+    try {
+        const std::int32_t plays = playCountFromEdit();
+        runs = wholeNumberFrom(ui->SimNumEdit->text());
+        if (runs < 1)
+            throw InputError(kSimCountTooSmall);
+        settingChoiceFromBox();
+        refuseRunBeyondMemory(plays, runs == 1);
+    } catch (const InputError& error) {
+        showError(error.text());
+        setMessage(QString());
+        return;
+    }
+
+    ui->StartButton->setEnabled(false);
+    setMessage(kRunning);
+    // A failure ends the command with the window usable: the error shown, the start button
+    // enabled again. Files a batch wrote before stay.
+    const QString failureMessage = runs == 1 ? QString() : kBatchAborted;
+    try {
+        if (runs == 1) {
+            RunSimulation();
+            ShowResults();
+            setMessage(kRunDone);
+        } else {
+            RunBatchSimulation();
+        }
+    } catch (const InputError& error) {
+        showError(error.text());
+        setMessage(failureMessage);
+    } catch (const std::bad_alloc&) {
+        forgetRun();
+        showError(kOutOfMemory);
+        setMessage(failureMessage);
+    } catch (const std::exception& error) {
+        forgetRun();
+        showError(QString::fromUtf8(error.what()));
+        setMessage(failureMessage);
+    }
+    ui->StartButton->setEnabled(true);
+}
+
+void TMainForm::FlevelButtonClick()
+{
+    ui->FlevelComboBox->setEditText(QString::number(slot_.GetSetting()));
+}
+
+void TMainForm::Timer1Timer()
+{
+    clockPanel_->setText(dateTimeText(QDateTime::currentDateTime()));
+}
+
+void TMainForm::FileExitMenuClick()
+{
+    close();
+}
+
+std::int32_t TMainForm::playCountFromEdit() const
+{
+    const std::int32_t plays = wholeNumberFrom(ui->PlayNumEdit->text());
+    if (plays < 1)
+        throw InputError(kPlayCountTooSmall);
+    return plays;
+}
+
+SettingChoice TMainForm::settingChoiceFromBox() const
+{
+    const QString text = ui->FlevelComboBox->currentText();
+    if (text == QStringLiteral("?"))
+        return SettingChoice::drawn();
+    return SettingChoice::chosen(wholeNumberFrom(text));
+}
+
+void TMainForm::refuseRunBeyondMemory(std::int32_t plays, bool displayed) const
+{
+    if (!availableMemory_)
+        return;
+    const std::optional<std::uint64_t> available = availableMemory_();
+    if (!available)
+        return;
+    const std::uint64_t needed = bytesNeededForRun(expectedRecordCountAtMost(plays), history_.capacity(),
+                                                   report_.recordCount(), displayed);
+    if (needed > *available)
+        throw InputError(kRunBeyondMemory.arg(plays).arg(megabytes(needed)).arg(megabytes(*available)));
+}
+
+void TMainForm::forgetRun()
+{
+    // The run is lost; its memory goes back to the system.
+    history_ = PlayHistory();
+}
+
+void TMainForm::RunSimulation()
+{
+    // Both inputs are read afresh at every run, since a batch lets the user type between runs;
+    // a text that cannot be run is refused before the history is touched.
+    const std::int32_t plays = playCountFromEdit();
+    const SettingChoice choice = settingChoiceFromBox();
+    beginRun(slot_, history_, choice);
+    ui->Label3->setText(choice.hidden ? kHiddenSettingHint : QString());
+    // One pass over pending events lets the window show the texts and states set so far before
+    // the long loop; the busy flag keeps the commands chosen meanwhile from starting.
+    QCoreApplication::processEvents();
+    playRun(slot_, history_, plays);
+}
+
+void TMainForm::RunBatchSimulation()
+{
+    if (!SaveDialog.execute(this)) {
+        setMessage(QString());
+        return;
+    }
+    const std::int32_t count = wholeNumberFrom(ui->SimNumEdit->text());
+    const std::string base = localPath(SaveDialog.fileName());
+    for (std::int32_t i = 1; i <= count; ++i) {
+        ui->StartButton->setEnabled(false);
+        RunSimulation();
+        const int setting = slot_.GetSetting();
+        const int games = slot_.totalGames;
+        const std::string path = batchFileName(base, setting, games, i);
+        const int progressBefore = ui->ProgressBar1->value();
+        setMessage(kSavingTo + displayPath(path));
+        ui->ProgressBar1->setValue(static_cast<int>(std::int64_t{100} * i / count));
+        try {
+            writeSimFile(path, setting, games, history_);
+        } catch (const SimFileError&) {
+            // The run in hand is not written and no later run is made; earlier files stay.
+            ui->ProgressBar1->setValue(progressBefore);
+            setMessage(kBatchAborted);
+            return;
+        }
+    }
+    setMessage(kSaved);
+    ui->StartButton->setEnabled(true);
+}
+
+void TMainForm::clearResults()
+{
+    resultListModel_->setRowCount(0);
+    bonusListModel_->setRowCount(0);
+    ui->KoyakuListView->clear();
+    ui->ResultLabel->clear();
+}
+
+void TMainForm::ShowResults()
+{
+    clearResults();
+    try {
+        report_.rebuild(history_, [this](int percent) { ui->ProgressBar1->setValue(percent); });
+    } catch (const std::bad_alloc&) {
+        report_ = RunReport();
+        throw;
+    }
+
+    // Qt's models count rows in int; a longer run shows its first rows only.
+    const std::size_t records = std::min<std::size_t>(report_.recordCount(), std::numeric_limits<int>::max());
+    resultListModel_->setRowCount(static_cast<int>(records));
+
+    const std::span<const BonusRow> bonuses = report_.bonusRows();
+    const int bonusRows = static_cast<int>(std::min<std::size_t>(bonuses.size(), std::numeric_limits<int>::max()));
+    bonusListModel_->setRowCount(bonusRows);
+    // The list moves down one line for every bonus row whose gain has been filled in, which
+    // leaves the latest bonuses in sight. Only the last row can still miss its gain.
+    const bool lastRowOpen = !bonuses.empty() && !bonuses.back().gain;
+    ui->BListView->verticalScrollBar()->setValue(bonusRows - (lastRowOpen ? 1 : 0));
+
+    for (const SmallWinRow& row : report_.smallWinRows()) {
+        ui->KoyakuListView->addTopLevelItem(new QTreeWidgetItem(
+            {fromUtf8(row.caption), fromUtf8(row.count), fromUtf8(row.rate), fromUtf8(row.inverseRate)}));
+    }
+
+    ui->ResultLabel->setText(fromUtf8(report_.summaryText()));
+    ui->FileSaveMenu->setEnabled(true);
+}
+
+QString TMainForm::ResultListViewData(int row, int column) const
+{
+    const std::span<const GameRow> rows = report_.gameRows();
+    if (row < 0 || static_cast<std::size_t>(row) >= rows.size())
+        return {};
+    const GameRowTexts texts(rows[static_cast<std::size_t>(row)]);
+    return fromUtf8(texts.column(static_cast<std::size_t>(column)));
+}
+
+QString TMainForm::bonusRowText(int row, int column) const
+{
+    const std::span<const BonusRow> rows = report_.bonusRows();
+    if (row < 0 || static_cast<std::size_t>(row) >= rows.size() || column < 0 || column > 3)
+        return {};
+    return fromUtf8(bonusRowTexts(rows[static_cast<std::size_t>(row)])[static_cast<std::size_t>(column)]);
+}
+
+void TMainForm::FileOpenMenuClick()
+{
+    if (busy_)
+        return;
+    const CommandScope scope(busy_);
+    if (!OpenDialog.execute(this))
+        return;
+
+    ui->StartButton->setEnabled(false);
+    setMessage(kReading);
+    try {
+        SimFileContents contents = readSimFile(localPath(OpenDialog.fileName()));
+        history_ = std::move(contents.history);
+        ui->FlevelComboBox->setEditText(QString::number(contents.setting));
+        ui->PlayNumEdit->setText(QString::number(contents.playCount));
+        ShowResults();
+        setMessage(kReadDone);
+    } catch (const SimFileError& error) {
+        switch (error.kind()) {
+        case SimFileError::Kind::CannotOpen:
+        case SimFileError::Kind::ReadFailed:
+            // The user chose this file: say why nothing was loaded.
+            showError(kReadFailed + QLatin1Char('\n') + QString::fromUtf8(error.what()));
+            setMessage(kReadAborted);
+            break;
+        default:
+            showError(kNotDizaruvadFile);
+            setMessage(kReadAborted);
+            break;
+        }
+    } catch (const std::bad_alloc&) {
+        showError(kOutOfMemory);
+        setMessage(kReadAborted);
+    }
+    ui->StartButton->setEnabled(true);
+}
+
+void TMainForm::FileSaveMenuClick()
+{
+    if (busy_)
+        return;
+    const CommandScope scope(busy_);
+    // A run cut short by a lack of memory leaves no history; a file of none could not be opened.
+    if (history_.empty()) {
+        showError(kNothingToSave);
+        return;
+    }
+    const int setting = slot_.GetSetting();
+    const int games = slot_.totalGames;
+    if (!SaveDialog.execute(this))
+        return;
+    try {
+        writeSimFile(localPath(SaveDialog.fileName()), setting, games, history_);
+        setMessage(kSaved);
+    } catch (const SimFileError& error) {
+        showError(kSaveFailed + QLatin1Char('\n') + QString::fromUtf8(error.what()));
+        setMessage(kSaveFailedStatus);
+    }
+}
+
+void TMainForm::setMessage(const QString& text)
+{
+    messagePanel_->setText(text);
+}
+
+QString TMainForm::message() const
+{
+    return messagePanel_->text();
+}
+
+void TMainForm::showError(const QString& text)
+{
+    dialogs_->showError(this, text);
+}

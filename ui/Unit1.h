@@ -1,0 +1,99 @@
+// The main window: run control, single runs and batches, the display of a run, and the Open and
+// Save commands for simulation files. Its components come from Unit1.ui.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QMainWindow>
+
+#include "FileDialog.h"
+#include "PlayHistory.h"
+#include "RunReport.h"
+#include "Slot.h"
+#include "UserDialogs.h"
+
+class QLabel;
+class QTimer;
+class RowTextModel;
+struct SettingChoice;
+
+namespace Ui {
+class TMainForm;
+}
+
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // Memory the program can still take, in bytes; nothing when unknown.
+    using MemorySource = std::function<std::optional<std::uint64_t>()>;
+
+    // dialogs answers the error box and the file dialogs; the real Qt dialogs when null.
+    explicit TMainForm(std::shared_ptr<UserDialogs> dialogs = nullptr, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Replaces the system's memory figure that a run is checked against before it starts.
+    void setAvailableMemorySource(MemorySource source);
+
+    // The machine and the record of its latest run (or of the file opened last), read-only.
+    const Slot& slot() const { return slot_; }
+    const PlayHistory& playHistory() const { return history_; }
+
+    // The texts of row `row` of the per-game list, column by column: "PLAY数", "PLAY数2",
+    // "絵柄", "メダル数". The list's model asks for them while it paints.
+    QString ResultListViewData(int row, int column) const;
+    // The texts of bonus row `row`: "PLAY数", "PLAY数2", "絵柄", "獲得メダル".
+    QString bonusRowText(int row, int column) const;
+
+public slots:
+    void FileStartMenuClick();
+    void StartButtonClic();
+    void FlevelButtonClick();
+    void Timer1Timer();
+    void FileOpenMenuClick();
+    void FileSaveMenuClick();
+    void FileExitMenuClick();
+
+private:
+    void setUpComponents();
+    void bindHandlers();
+    void placeWindow();
+
+    void RunSimulation();
+    void RunBatchSimulation();
+    void ShowResults();
+    void clearResults();
+
+    std::int32_t playCountFromEdit() const;
+    SettingChoice settingChoiceFromBox() const;
+    void refuseRunBeyondMemory(std::int32_t plays, bool displayed) const;
+    void forgetRun();
+
+    void setMessage(const QString& text);
+    QString message() const;
+    void showError(const QString& text);
+
+    std::unique_ptr<Ui::TMainForm> ui;
+    std::shared_ptr<UserDialogs> dialogs_;
+    FileDialog OpenDialog;
+    FileDialog SaveDialog;
+    QTimer* Timer1;
+    QLabel* messagePanel_;
+    QLabel* clockPanel_;
+    RowTextModel* resultListModel_;
+    RowTextModel* bonusListModel_;
+    MemorySource availableMemory_;
+
+    Slot slot_;
+    PlayHistory history_;
+    // What the display shows; kept apart from the history, which a batch overwrites.
+    RunReport report_;
+
+    // Set while a command works, so that the commands chosen at a run's pass over pending
+    // events do not start a second one inside it.
+    bool busy_ = false;
+};
