@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -20,13 +21,15 @@
 #include <QTreeWidget>
 
 #include "BatchFileName.h"
-#include "RowTextModel.h"
 #include "GameRows.h"
+#include "HelpCommands.h"
 #include "NumberText.h"
 #include "PlatformText.h"
+#include "RowTextModel.h"
 #include "RunMemory.h"
 #include "SimFile.h"
 #include "SimulationRun.h"
+#include "Unit2.h"
 #include "ui_Unit1.h"
 
 namespace {
@@ -140,6 +143,7 @@ TMainForm::TMainForm(std::shared_ptr<UserDialogs> dialogs, QWidget* parent)
     , OpenDialog(FileDialogKind::Open, *dialogs_)
     , SaveDialog(FileDialogKind::Save, *dialogs_)
     , Timer1(new QTimer(this))
+    , AboutBox(nullptr)
     , messagePanel_(new QLabel)
     , clockPanel_(new QLabel)
     , resultListModel_(nullptr)
@@ -151,6 +155,7 @@ TMainForm::TMainForm(std::shared_ptr<UserDialogs> dialogs, QWidget* parent)
     setUpComponents();
     bindHandlers();
     placeWindow();
+    AboutBox = new TAboutBox(this);
     Timer1Timer();
     Timer1->start();
 }
@@ -217,6 +222,19 @@ void TMainForm::bindHandlers()
     connect(ui->StartButton, &QPushButton::clicked, this, &TMainForm::StartButtonClic);
     connect(ui->FlevelButton, &QPushButton::clicked, this, &TMainForm::FlevelButtonClick);
     connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+
+    connect(ui->BIGCheckBox, &QCheckBox::toggled, this, &TMainForm::BIGCheckBoxClick);
+    connect(ui->REGCheckBox, &QCheckBox::toggled, this, &TMainForm::REGCheckBoxClick);
+    connect(ui->Che2CheckBox, &QCheckBox::toggled, this, &TMainForm::Che2CheckBoxClick);
+    connect(ui->Che4CheckBox, &QCheckBox::toggled, this, &TMainForm::Che4CheckBoxClick);
+    connect(ui->YamaCheckBox, &QCheckBox::toggled, this, &TMainForm::YamaCheckBoxClick);
+    connect(ui->SansyakuCheckBox, &QCheckBox::toggled, this, &TMainForm::SansyakuCheckBoxClick);
+
+    connect(ui->HelpAboutMenu, &QAction::triggered, this, &TMainForm::HelpAboutMenuClick);
+    connect(ui->HelpManMenu, &QAction::triggered, this, &TMainForm::HelpManMenuClick);
+    connect(ui->JWord1, &QAction::triggered, this, &TMainForm::JWord1Click);
+    connect(ui->N3, &QAction::triggered, this, &TMainForm::N3Click);
+    connect(ui->N4, &QAction::triggered, this, &TMainForm::N4Click);
 }
 
 void TMainForm::placeWindow()
@@ -383,6 +401,10 @@ void TMainForm::RunBatchSimulation()
 
 void TMainForm::clearResults()
 {
+    // The charts read the report's rows: let go of them before the report changes.
+    ui->SlumpChart->clearRun();
+    ui->SlumpChart2->clearRun();
+    ui->KoyakuChart->clearRun();
     resultListModel_->setRowCount(0);
     bonusListModel_->setRowCount(0);
     ui->KoyakuListView->clear();
@@ -415,6 +437,10 @@ void TMainForm::ShowResults()
         ui->KoyakuListView->addTopLevelItem(new QTreeWidgetItem(
             {fromUtf8(row.caption), fromUtf8(row.count), fromUtf8(row.rate), fromUtf8(row.inverseRate)}));
     }
+
+    ui->SlumpChart2->showRun(report_);
+    ui->SlumpChart->showRun(report_);
+    ui->KoyakuChart->showRun(report_);
 
     ui->ResultLabel->setText(fromUtf8(report_.summaryText()));
     ui->FileSaveMenu->setEnabled(true);
@@ -495,6 +521,61 @@ void TMainForm::FileSaveMenuClick()
         showError(kSaveFailed + QLatin1Char('\n') + QString::fromUtf8(error.what()));
         setMessage(kSaveFailedStatus);
     }
+}
+
+void TMainForm::BIGCheckBoxClick()
+{
+    ui->SlumpChart->setMarkerVisible(NormalBig, ui->BIGCheckBox->isChecked());
+}
+
+void TMainForm::REGCheckBoxClick()
+{
+    ui->SlumpChart->setMarkerVisible(NormalReg, ui->REGCheckBox->isChecked());
+}
+
+void TMainForm::Che2CheckBoxClick()
+{
+    ui->SlumpChart->setMarkerVisible(NormalCherry2, ui->Che2CheckBox->isChecked());
+}
+
+void TMainForm::Che4CheckBoxClick()
+{
+    ui->SlumpChart->setMarkerVisible(NormalCherry4, ui->Che4CheckBox->isChecked());
+}
+
+void TMainForm::YamaCheckBoxClick()
+{
+    ui->SlumpChart->setMarkerVisible(NormalYama, ui->YamaCheckBox->isChecked());
+}
+
+void TMainForm::SansyakuCheckBoxClick()
+{
+    ui->SlumpChart->setMarkerVisible(NormalSansyaku, ui->SansyakuCheckBox->isChecked());
+}
+
+void TMainForm::HelpAboutMenuClick()
+{
+    AboutBox->exec();
+}
+
+void TMainForm::HelpManMenuClick()
+{
+    openManual();
+}
+
+void TMainForm::JWord1Click()
+{
+    installJWord();
+}
+
+void TMainForm::N3Click()
+{
+    openHomePage();
+}
+
+void TMainForm::N4Click()
+{
+    openAdPage();
 }
 
 void TMainForm::setMessage(const QString& text)

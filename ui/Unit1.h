@@ -18,6 +18,7 @@
 class QLabel;
 class QTimer;
 class RowTextModel;
+class TAboutBox;
 struct SettingChoice;
 
 namespace Ui {
@@ -58,6 +59,19 @@ public slots:
     void FileSaveMenuClick();
     void FileExitMenuClick();
 
+    void BIGCheckBoxClick();
+    void REGCheckBoxClick();
+    void Che2CheckBoxClick();
+    void Che4CheckBoxClick();
+    void YamaCheckBoxClick();
+    void SansyakuCheckBoxClick();
+
+    void HelpAboutMenuClick();
+    void HelpManMenuClick();
+    void JWord1Click();
+    void N3Click();
+    void N4Click();
+
 private:
     void setUpComponents();
     void bindHandlers();
@@ -82,6 +96,8 @@ private:
     FileDialog OpenDialog;
     FileDialog SaveDialog;
     QTimer* Timer1;
+    // Created hidden with the window; shown modally by the Help menu.
+    TAboutBox* AboutBox;
     QLabel* messagePanel_;
     QLabel* clockPanel_;
     RowTextModel* resultListModel_;

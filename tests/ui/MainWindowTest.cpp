@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,11 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QPieSeries>
+#include <QScatterSeries>
+#include <QValueAxis>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -30,11 +36,15 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "BonusChartView.h"
+#include "DesktopShell.h"
+#include "KoyakuChartView.h"
 #include "PlatformText.h"
 #include "PlayRecord.h"
 #include "Random.h"
 #include "ScriptedDialogs.h"
 #include "SimFile.h"
+#include "SlumpChartView.h"
 #include "Unit1.h"
 #include "VirtualListView.h"
 
@@ -205,6 +215,10 @@ private slots:
 
     void commandsWaitWhileARunWorks_data();
     void commandsWaitWhileARunWorks();
+    void chartsFollowEveryDisplay();
+    void checkBoxesSwitchTheMarkers();
+    void helpMenuReachesTheDesktop();
+    void aboutBoxOpensFromTheHelpMenu();
     void clockShowsTheDateAndTime();
     void exitClosesTheWindow();
 
@@ -1043,6 +1057,103 @@ void MainWindowTest::commandsWaitWhileARunWorks()
     }
     QCOMPARE(normalGames, 300);
     QCOMPARE(part<VirtualListView>("ResultListView")->model()->rowCount(), static_cast<int>(records.size()));
+}
+
+// A desktop that records what the Help menu hands it.
+class RecordingDesktop : public DesktopShell
+{
+public:
+    void openUrl(const QUrl& url) override { targets << url.toString(); }
+    void startProgram(const QString& program, const QStringList& arguments) override
+    {
+        targets << program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+    }
+    QStringList targets;
+};
+
+void MainWindowTest::chartsFollowEveryDisplay()
+{
+    auto* slump = part<SlumpChartView>("SlumpChart");
+    QCOMPARE(slump->axisX()->min(), 0.0);
+    QCOMPARE(slump->axisX()->max(), 24.0);
+
+    runOnce(QStringLiteral("3000"), QStringLiteral("6"));
+    QCOMPARE(slump->axisX()->min(), 1.0);
+    QCOMPARE(slump->axisX()->max(), 3000.0);
+    QVERIFY(slump->slumpSeries()->count() > 0);
+
+    const QAbstractItemModel* bonuses = part<VirtualListView>("BListView")->model();
+    const auto bars = part<BonusChartView>("SlumpChart2")->bars();
+    QCOMPARE(static_cast<int>(bars.size()), bonuses->rowCount());
+    for (int i = 0; i < bonuses->rowCount(); ++i) {
+        QCOMPARE(QString::number(bars[static_cast<std::size_t>(i)].height), bonuses->index(i, 1).data().toString());
+        QCOMPARE(bars[static_cast<std::size_t>(i)].isBig, bonuses->index(i, 2).data().toString() == QStringLiteral("BIG"));
+    }
+
+    const QPieSeries* pie = part<KoyakuChartView>("KoyakuChart")->koyakuSeries();
+    const QTreeWidget* smallWins = part<QTreeWidget>("KoyakuListView");
+    QCOMPARE(pie->count(), 5);
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(QString::number(pie->slices().at(i)->value()), smallWins->topLevelItem(i)->text(1));
+
+    // A zoom is undone by the next display, which also shows the new run's range.
+    slump->zoomTo(QRectF(slump->chart()->plotArea().center(), QSizeF(20, 20)));
+    QVERIFY(slump->axisX()->max() < 3000.0);
+    runOnce(QStringLiteral("500"), QStringLiteral("1"));
+    QCOMPARE(slump->axisX()->min(), 1.0);
+    QCOMPARE(slump->axisX()->max(), 500.0);
+}
+
+void MainWindowTest::checkBoxesSwitchTheMarkers()
+{
+    runOnce(QStringLiteral("3000"), QStringLiteral("6"));
+    auto* slump = part<SlumpChartView>("SlumpChart");
+    const struct
+    {
+        const char* box;
+        NormalResultCode code;
+    } boxes[] = {{"BIGCheckBox", NormalBig},   {"REGCheckBox", NormalReg},   {"Che2CheckBox", NormalCherry2},
+                 {"Che4CheckBox", NormalCherry4}, {"YamaCheckBox", NormalYama}, {"SansyakuCheckBox", NormalSansyaku}};
+    for (const auto& box : boxes) {
+        QVERIFY(!slump->isMarkerVisible(box.code));
+        part<QCheckBox>(box.box)->click();
+        QVERIFY2(slump->isMarkerVisible(box.code), box.box);
+    }
+    // Markers switched on stay on for the next display.
+    runOnce(QStringLiteral("1000"), QStringLiteral("2"));
+    for (const auto& box : boxes) {
+        QVERIFY(slump->isMarkerVisible(box.code));
+        part<QCheckBox>(box.box)->click();
+        QVERIFY2(!slump->isMarkerVisible(box.code), box.box);
+    }
+}
+
+void MainWindowTest::helpMenuReachesTheDesktop()
+{
+    RecordingDesktop desktop;
+    const ScopedDesktopShell scoped(desktop);
+    for (const char* name : {"HelpManMenu", "JWord1", "N3", "N4"})
+        action(name)->trigger();
+    QCOMPARE(desktop.targets.size(), 4);
+    QVERIFY(desktop.targets.at(0).endsWith(QStringLiteral("/kelvra.hlp")));
+    QVERIFY(desktop.targets.at(1).endsWith(QStringLiteral("/jwv_for_QZ271864.exe QZ271864 1")));
+    QVERIFY(desktop.targets.at(2).endsWith(QStringLiteral("/nolvo/")));
+    QVERIFY(desktop.targets.at(3).endsWith(QStringLiteral("/nolvo/ad.html")));
+}
+
+void MainWindowTest::aboutBoxOpensFromTheHelpMenu()
+{
+    for (int i = 0; i < 2; ++i) {
+        QString caption;
+        QTimer::singleShot(0, [&caption] {
+            QWidget* box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            caption = box->windowTitle();
+            box->close();
+        });
+        action("HelpAboutMenu")->trigger();
+        QCOMPARE(caption, QStringLiteral("バージョン情報"));
+    }
 }
 
 void MainWindowTest::clockShowsTheDateAndTime()

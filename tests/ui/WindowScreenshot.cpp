@@ -1,8 +1,11 @@
 // Takes a picture of the main window after a run of a given Play数, for the README:
 //   window_screenshot <output.png> [Play数] [設定] [page of the tabs, 0 to 2]
+// Every marker of the slump graph is switched on.
 // Run it on a display (Xvfb) to see the window as the window manager frames it, or on the
 // offscreen platform for the client area alone.
 #include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPixmap>
@@ -10,9 +13,9 @@
 #include <QScreen>
 #include <QTabWidget>
 
+#include "PlatformText.h"
 #include "Random.h"
 #include "Unit1.h"
-#include "PlatformText.h"
 
 int main(int argc, char* argv[])
 {
@@ -27,6 +30,8 @@ int main(int argc, char* argv[])
     window.findChild<QLineEdit*>(QStringLiteral("PlayNumEdit"))->setText(argc > 2 ? argv[2] : "10000");
     window.findChild<QComboBox*>(QStringLiteral("FlevelComboBox"))->setEditText(argc > 3 ? argv[3] : "6");
     window.findChild<QPushButton*>(QStringLiteral("StartButton"))->click();
+    for (QCheckBox* box : window.findChild<QGroupBox*>(QStringLiteral("GroupBox1"))->findChildren<QCheckBox*>())
+        box->setChecked(true);
     if (argc > 4)
         window.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(QString::fromLocal8Bit(argv[4]).toInt());
     QApplication::processEvents();

@@ -1,0 +1,283 @@
+#include "LineDecimation.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+// Best candidates of a range query so far: the piece (level and unit) that first reached the
+// lowest and the highest value, in record order.
+struct SlumpLineIndex::Search
+{
+    std::int32_t low = std::numeric_limits<std::int32_t>::max();
+    std::int32_t high = std::numeric_limits<std::int32_t>::min();
+    int lowLevel = -1;
+    std::size_t lowUnit = 0;
+    int highLevel = -1;
+    std::size_t highUnit = 0;
+};
+
+SlumpLineIndex::SlumpLineIndex(std::span<const GameRow> rows)
+{
+    assign(rows);
+}
+
+void SlumpLineIndex::assign(std::span<const GameRow> rows)
+{
+    rows_ = rows;
+    levels_.clear();
+    if (rows.empty())
+        return;
+
+    std::vector<Bounds> level((rows.size() + kFanOut - 1) / kFanOut);
+    for (std::size_t block = 0; block < level.size(); ++block) {
+        const std::size_t first = block * kFanOut;
+        const std::size_t last = std::min(first + kFanOut, rows.size());
+        std::int32_t low = rows[first].medal;
+        std::int32_t high = low;
+        for (std::size_t i = first + 1; i < last; ++i) {
+            low = std::min(low, rows[i].medal);
+            high = std::max(high, rows[i].medal);
+        }
+        level[block] = {low, high};
+    }
+    levels_.push_back(std::move(level));
+
+    while (levels_.back().size() > 1) {
+        const std::vector<Bounds>& below = levels_.back();
+        std::vector<Bounds> above((below.size() + kFanOut - 1) / kFanOut);
+        for (std::size_t block = 0; block < above.size(); ++block) {
+            const std::size_t first = block * kFanOut;
+            const std::size_t last = std::min(first + kFanOut, below.size());
+            Bounds bounds = below[first];
+            for (std::size_t i = first + 1; i < last; ++i) {
+                bounds.low = std::min(bounds.low, below[i].low);
+                bounds.high = std::max(bounds.high, below[i].high);
+            }
+            above[block] = bounds;
+        }
+        levels_.push_back(std::move(above));
+    }
+}
+
+void SlumpLineIndex::clear()
+{
+    rows_ = {};
+    levels_.clear();
+}
+
+std::int32_t SlumpLineIndex::minY() const
+{
+    return levels_.empty() ? 0 : levels_.back().front().low;
+}
+
+std::int32_t SlumpLineIndex::maxY() const
+{
+    return levels_.empty() ? 0 : levels_.back().front().high;
+}
+
+std::size_t SlumpLineIndex::lowerBound(double value) const
+{
+    std::size_t first = 0;
+    std::size_t count = rows_.size();
+    while (count > 0) {
+        const std::size_t half = count / 2;
+        if (x(first + half) < value) {
+            first += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return first;
+}
+
+std::size_t SlumpLineIndex::upperBound(double value) const
+{
+    std::size_t first = 0;
+    std::size_t count = rows_.size();
+    while (count > 0) {
+        const std::size_t half = count / 2;
+        if (!(value < x(first + half))) {
+            first += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return first;
+}
+
+// Level -1 is the records themselves.
+std::int32_t SlumpLineIndex::lowAt(int level, std::size_t unit) const
+{
+    return level < 0 ? rows_[unit].medal : levels_[static_cast<std::size_t>(level)][unit].low;
+}
+
+std::int32_t SlumpLineIndex::highAt(int level, std::size_t unit) const
+{
+    return level < 0 ? rows_[unit].medal : levels_[static_cast<std::size_t>(level)][unit].high;
+}
+
+std::size_t SlumpLineIndex::unitCount(int level) const
+{
+    return level < 0 ? rows_.size() : levels_[static_cast<std::size_t>(level)].size();
+}
+
+void SlumpLineIndex::scanUnits(int level, std::size_t first, std::size_t last, Search& search) const
+{
+    for (std::size_t unit = first; unit < last; ++unit) {
+        const std::int32_t low = lowAt(level, unit);
+        const std::int32_t high = highAt(level, unit);
+        if (low < search.low) {
+            search.low = low;
+            search.lowLevel = level;
+            search.lowUnit = unit;
+        }
+        if (high > search.high) {
+            search.high = high;
+            search.highLevel = level;
+            search.highUnit = unit;
+        }
+    }
+}
+
+// Covers [first, last) in units of `level` with the coarsest whole blocks it contains, visiting
+// the pieces from left to right so that the first piece to reach a value holds its earliest record.
+void SlumpLineIndex::visit(int level, std::size_t first, std::size_t last, Search& search) const
+{
+    if (first >= last)
+        return;
+    if (level + 1 < static_cast<int>(levels_.size())) {
+        const std::size_t firstWhole = (first + kFanOut - 1) / kFanOut;
+        const std::size_t lastWhole = last / kFanOut;
+        if (firstWhole < lastWhole) {
+            scanUnits(level, first, firstWhole * kFanOut, search);
+            visit(level + 1, firstWhole, lastWhole, search);
+            scanUnits(level, lastWhole * kFanOut, last, search);
+            return;
+        }
+    }
+    scanUnits(level, first, last, search);
+}
+
+// The earliest record inside a unit whose balance is the unit's lowest (or highest) value.
+std::size_t SlumpLineIndex::descend(int level, std::size_t unit, bool lowest, std::int32_t value) const
+{
+    while (level >= 0) {
+        const int below = level - 1;
+        const std::size_t first = unit * kFanOut;
+        const std::size_t last = std::min(first + kFanOut, unitCount(below));
+        std::size_t child = first;
+        while (child < last && (lowest ? lowAt(below, child) : highAt(below, child)) != value)
+            ++child;
+        unit = child;
+        level = below;
+    }
+    return unit;
+}
+
+SlumpLineIndex::Extremes SlumpLineIndex::extremes(std::size_t first, std::size_t last) const
+{
+    Search search;
+    visit(-1, first, last, search);
+    return {descend(search.lowLevel, search.lowUnit, true, search.low),
+            descend(search.highLevel, search.highUnit, false, search.high)};
+}
+
+namespace {
+
+// Ranges with at most this many records per column are drawn from every record.
+constexpr std::size_t kAllPointsPerColumn = 4;
+
+} // namespace
+
+void decimateSlumpLine(const SlumpLineIndex& line, double xMin, double xMax, int columns,
+                       std::vector<ChartPoint>& out)
+{
+    out.clear();
+    if (line.empty() || columns <= 0 || !(xMax > xMin))
+        return;
+
+    const std::size_t first = line.lowerBound(xMin);
+    const std::size_t last = line.upperBound(xMax);
+    if (first > 0)
+        out.push_back(line.point(first - 1));
+
+    if (last - first <= kAllPointsPerColumn * static_cast<std::size_t>(columns)) {
+        forEachSlumpPoint(line.rows(), first, last,
+                          [&out](std::int32_t x, std::int32_t y) { out.push_back({x, y}); });
+    } else {
+        const double scale = columns / (xMax - xMin);
+        std::size_t begin = first;
+        while (begin < last) {
+            const int column = pixelColumn(line.x(begin), xMin, scale, columns);
+            // The column ends at the first record that maps to a later column.
+            std::size_t end = begin + 1;
+            std::size_t count = last - end;
+            while (count > 0) {
+                const std::size_t half = count / 2;
+                if (pixelColumn(line.x(end + half), xMin, scale, columns) <= column) {
+                    end += half + 1;
+                    count -= half + 1;
+                } else {
+                    count = half;
+                }
+            }
+
+            const SlumpLineIndex::Extremes extremes = line.extremes(begin, end);
+            std::array<std::size_t, 4> kept = {begin, extremes.lowest, extremes.highest, end - 1};
+            std::sort(kept.begin(), kept.end());
+            const auto keptEnd = std::unique(kept.begin(), kept.end());
+            for (auto index = kept.begin(); index != keptEnd; ++index)
+                out.push_back(line.point(*index));
+            begin = end;
+        }
+    }
+
+    if (last < line.size())
+        out.push_back(line.point(last));
+}
+
+std::vector<ChartPoint> markerPoints(std::span<const GameRow> rows, NormalResultCode code)
+{
+    std::vector<ChartPoint> markers;
+    forEachMarkerPoint(rows, [&markers, code](NormalResultCode found, std::int32_t x, std::int32_t y) {
+        if (found == code)
+            markers.push_back({x, y});
+    });
+    return markers;
+}
+
+void MarkerThinner::thin(std::span<const ChartPoint> markers, const PlotWindow& window, std::vector<ChartPoint>& out)
+{
+    out.clear();
+    if (window.width <= 0 || window.height <= 0 || !(window.xMax > window.xMin)
+        || !(window.yMax > window.yMin))
+        return;
+
+    const std::size_t cellCount = static_cast<std::size_t>(window.width) * static_cast<std::size_t>(window.height);
+    cells_.assign((cellCount + 63) / 64, 0);
+
+    const auto begin = std::partition_point(markers.begin(), markers.end(),
+                                            [&](const ChartPoint& marker) { return marker.x < window.xMin; });
+    const auto end = std::partition_point(begin, markers.end(),
+                                          [&](const ChartPoint& marker) { return !(window.xMax < marker.x); });
+
+    const double scaleX = window.width / (window.xMax - window.xMin);
+    const double scaleY = window.height / (window.yMax - window.yMin);
+    for (auto marker = begin; marker != end; ++marker) {
+        if (marker->y < window.yMin || marker->y > window.yMax)
+            continue;
+        const int column = pixelColumn(marker->x, window.xMin, scaleX, window.width);
+        // Pixel rows count downwards from the top of the plot.
+        const int pixelRow = pixelColumn(-static_cast<double>(marker->y), -window.yMax, scaleY, window.height);
+        const std::size_t cell = static_cast<std::size_t>(pixelRow) * static_cast<std::size_t>(window.width)
+                                 + static_cast<std::size_t>(column);
+        std::uint64_t& word = cells_[cell / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (cell % 64);
+        if ((word & bit) == 0) {
+            word |= bit;
+            out.push_back(*marker);
+        }
+    }
+}

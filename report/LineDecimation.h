@@ -1,0 +1,117 @@
+// Reduction of the slump graph to what a plot of a given pixel size can show, so that a run of
+// ten million games draws in a few thousand points: per pixel column the line keeps its first,
+// lowest, highest and last point in record order (which draws the same pixels as every point),
+// and each marker series keeps one point per occupied pixel cell.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "GameRows.h"
+#include "Slot.h"
+
+// The part of the chart's value space that the plot shows, and the plot's size in pixels.
+struct PlotWindow
+{
+    double xMin = 0;
+    double xMax = 0;
+    double yMin = 0;
+    double yMax = 0;
+    int width = 0;  // pixel columns
+    int height = 0; // pixel rows
+};
+
+// Pixel column of value x in [xMin, xMax] mapped onto `columns` columns; x = xMax falls into the
+// last column. The one mapping used by the reduction, so that columns never overlap.
+inline int pixelColumn(double x, double xMin, double scale, int columns)
+{
+    const double column = std::floor((x - xMin) * scale);
+    return column >= columns ? columns - 1 : static_cast<int>(column);
+}
+
+// The slump line of a displayed run read straight from its game rows (no copy per record),
+// with a coarse pyramid of per-block lowest and highest balances for range queries.
+// The rows must stay unchanged for as long as the index is used.
+class SlumpLineIndex
+{
+public:
+    static constexpr std::size_t kFanOut = 64; // rows per first-level block, blocks per higher block
+
+    SlumpLineIndex() = default;
+    explicit SlumpLineIndex(std::span<const GameRow> rows);
+
+    void assign(std::span<const GameRow> rows);
+    void clear();
+
+    bool empty() const { return rows_.empty(); }
+    std::size_t size() const { return rows_.size(); }
+    std::span<const GameRow> rows() const { return rows_; }
+
+    // The slump point of record index (a game inside a bonus takes the number of the game
+    // that won it).
+    ChartPoint point(std::size_t index) const { return slumpPoint(rows_, index); }
+    std::int32_t x(std::size_t index) const { return point(index).x; }
+
+    // Lowest and highest balance of the whole run; 0 when empty.
+    std::int32_t minY() const;
+    std::int32_t maxY() const;
+
+    // First record whose X is at least x, or greater than x; size() when there is none.
+    std::size_t lowerBound(double x) const;
+    std::size_t upperBound(double x) const;
+
+    // Records of the lowest and of the highest balance in [first, last), the earliest of equals.
+    // Requires first < last <= size().
+    struct Extremes
+    {
+        std::size_t lowest;
+        std::size_t highest;
+    };
+    Extremes extremes(std::size_t first, std::size_t last) const;
+
+private:
+    struct Bounds
+    {
+        std::int32_t low;
+        std::int32_t high;
+    };
+    struct Search;
+
+    std::int32_t lowAt(int level, std::size_t unit) const;
+    std::int32_t highAt(int level, std::size_t unit) const;
+    std::size_t unitCount(int level) const;
+    void scanUnits(int level, std::size_t first, std::size_t last, Search& search) const;
+    void visit(int level, std::size_t first, std::size_t last, Search& search) const;
+    std::size_t descend(int level, std::size_t unit, bool lowest, std::int32_t value) const;
+
+    std::span<const GameRow> rows_;
+    // levels_[k][i]: bounds of block i of level k, which covers kFanOut^(k+1) records. The top
+    // level has one block.
+    std::vector<std::vector<Bounds>> levels_;
+};
+
+// The points of the slump line that a plot of `columns` pixel columns over [xMin, xMax] needs:
+// the record before the range and the record after it (the line enters and leaves the plot
+// through them), and for each column the first, lowest, highest and last record of the range
+// that falls into it, in record order. When the range holds few records per column they are
+// all kept. out is replaced; its capacity is reused.
+void decimateSlumpLine(const SlumpLineIndex& line, double xMin, double xMax, int columns,
+                       std::vector<ChartPoint>& out);
+
+// The points of the markers of normal result `code` on the slump line, in record order (so with
+// ascending X). Kept side by side, since thinning reads every marker in view.
+std::vector<ChartPoint> markerPoints(std::span<const GameRow> rows, NormalResultCode code);
+
+// Thins the markers of one series to the first marker of each pixel cell that the window shows;
+// markers outside the window are left out. Keeps its cell map between calls.
+class MarkerThinner
+{
+public:
+    void thin(std::span<const ChartPoint> markers, const PlotWindow& window, std::vector<ChartPoint>& out);
+
+private:
+    std::vector<std::uint64_t> cells_;
+};

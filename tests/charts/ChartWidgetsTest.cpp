@@ -1,0 +1,533 @@
+// The three chart widgets driven as the main window drives them: a run is shown, marker switches
+// flipped, the mouse zooms and scrolls; series, axes, legends and pixels are read back.
+#include <QChart>
+#include <QCoreApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QLinearGradient>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QScatterSeries>
+#include <QTest>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <tuple>
+#include <vector>
+
+#include "BonusChartView.h"
+#include "ChartFixtures.h"
+#include "KoyakuChartView.h"
+#include "LineDecimation.h"
+#include "Random.h"
+#include "RunReport.h"
+#include "SimulationRun.h"
+#include "SlumpChartView.h"
+
+using namespace chartfixtures;
+
+Q_DECLARE_METATYPE(std::vector<int>)
+
+namespace {
+
+const QColor kRed(255, 0, 0);
+const QColor kBlack(0, 0, 0);
+
+std::vector<Point> pointsOf(const QXYSeries* series)
+{
+    std::vector<Point> points;
+    for (const QPointF& point : series->points())
+        points.push_back({point.x(), point.y()});
+    return points;
+}
+
+QStringList legendEntries(QChart* chart)
+{
+    QStringList entries;
+    if (!chart->legend()->isVisible())
+        return entries;
+    for (QLegendMarker* marker : chart->legend()->markers())
+        if (marker->isVisible())
+            entries.append(marker->label());
+    return entries;
+}
+
+// Lets the chart lay itself out, as the event loop does before painting.
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+template <class View>
+void showSized(View& view, int width, int height)
+{
+    view.resize(width, height);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    settle();
+}
+
+QRectF plotInView(const QChartView& view)
+{
+    return view.mapFromScene(view.chart()->mapToScene(view.chart()->plotArea())).boundingRect();
+}
+
+QPoint plotPoint(const QChartView& view, double xShare, double yShare)
+{
+    const QRectF plot = plotInView(view);
+    return QPointF(plot.left() + xShare * plot.width(), plot.top() + yShare * plot.height()).toPoint();
+}
+
+RunReport seededReport(std::int32_t games)
+{
+    Slot slot;
+    SeedRandom(20240611);
+    PlayHistory history;
+    runSimulation(slot, history, games, SettingChoice::chosen(6));
+    return RunReport(history);
+}
+
+} // namespace
+
+class ChartWidgetsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void slumpChartBeforeAnyRun();
+    void slumpChartShowsEveryRecordAndFixesTheBottomAxis();
+    void markerSeriesFollowTheirSwitches_data();
+    void markerSeriesFollowTheirSwitches();
+    void shownMarkersStayShownForTheNextRun();
+    void everyDisplaySetsTheFullRunAgain();
+    void leftDragZoomsIntoTheRectangle();
+    void shortLeftDragDoesNotZoom();
+    void rightDragScrollsAndItsReleaseDoesNotZoomOut_data();
+    void rightDragScrollsAndItsReleaseDoesNotZoomOut();
+    void doubleClickShowsTheFullRun();
+    void aDragMayStartOnTheHintLabel();
+    void aLargeRunIsReducedForTheVisibleRange();
+    void bonusChartShowsOneBarPerBonus();
+    void bonusBarsArePaintedInTheirColours();
+    void bonusChartOfARunWithoutBonus();
+    void bonusChartZoomsAndResetsLikeTheSlumpChart();
+    void pieHasFiveSlicesEvenForZeroCounts_data();
+    void pieHasFiveSlicesEvenForZeroCounts();
+};
+
+void ChartWidgetsTest::slumpChartBeforeAnyRun()
+{
+    SlumpChartView view;
+    showSized(view, 597, 213);
+
+    QCOMPARE(view.title(), QStringLiteral("スランプグラフ"));
+    QCOMPARE(view.axisX()->titleText(), QStringLiteral("play"));
+    QCOMPARE(view.axisY()->titleText(), QStringLiteral("Medal"));
+    QCOMPARE(view.axisX()->min(), 0.0);
+    QCOMPARE(view.axisX()->max(), 24.0);
+
+    QCOMPARE(view.slumpSeries()->objectName(), QStringLiteral("SlumpSeries"));
+    QCOMPARE(view.slumpSeries()->pen().color(), kRed);
+    QCOMPARE(view.slumpSeries()->pen().width(), 2);
+    QCOMPARE(view.slumpSeries()->count(), 0);
+
+    QStringList order;
+    for (QAbstractSeries* series : view.chart()->series())
+        order.append(series->name());
+    QCOMPARE(order, (QStringList{"SlumpSeries", "Cherry4", "Cherry2", "Yama", "Sansyaku", "BIG", "REG"}));
+
+    const std::vector<std::pair<NormalResultCode, QColor>> colours = {
+        {NormalCherry4, QColor(255, 0, 255)}, {NormalCherry2, QColor(255, 0, 0)},   {NormalYama, QColor(0, 128, 0)},
+        {NormalSansyaku, QColor(255, 255, 0)}, {NormalBig, QColor(0, 0, 255)},       {NormalReg, QColor(0, 0, 0)}};
+    for (const auto& [code, colour] : colours) {
+        QScatterSeries* series = view.markerSeries(code);
+        QVERIFY(series);
+        QCOMPARE(series->markerShape(), QScatterSeries::MarkerShapeCircle);
+        QCOMPARE(series->color(), colour);
+        QVERIFY(!series->isVisible());
+        QVERIFY(!view.isMarkerVisible(code));
+    }
+    QVERIFY(!view.markerSeries(NormalReplay));
+    QVERIFY(legendEntries(view.chart()).isEmpty());
+
+    const QGradient* gradient = view.chart()->backgroundBrush().gradient();
+    QVERIFY(gradient);
+    QCOMPARE(gradient->stops().front().second, QColor(192, 192, 192));
+    QCOMPARE(gradient->stops().back().second, QColor(255, 255, 255));
+}
+
+void ChartWidgetsTest::slumpChartShowsEveryRecordAndFixesTheBottomAxis()
+{
+    SlumpChartView view;
+    showSized(view, 597, 213);
+    const RunReport report(smallRun());
+    view.showRun(report);
+    settle();
+
+    QCOMPARE(pointsOf(view.slumpSeries()), smallRunLine);
+    QCOMPARE(view.axisX()->min(), 1.0);
+    QCOMPARE(view.axisX()->max(), 10.0);
+    QVERIFY(view.axisY()->min() <= -2);
+    QVERIFY(view.axisY()->max() >= 50);
+    QVERIFY(view.axisY()->max() - view.axisY()->min() <= 100);
+}
+
+void ChartWidgetsTest::markerSeriesFollowTheirSwitches_data()
+{
+    QTest::addColumn<std::vector<int>>("switchedOn");
+    QTest::addColumn<std::vector<int>>("switchedOff");
+    QTest::addColumn<QStringList>("legend");
+
+    const std::vector<int> all = {NormalReg, NormalBig, NormalSansyaku, NormalYama, NormalCherry2, NormalCherry4};
+    QTest::newRow("none") << std::vector<int>{} << std::vector<int>{} << QStringList{};
+    QTest::newRow("BIG") << std::vector<int>{NormalBig} << std::vector<int>{} << QStringList{"BIG"};
+    QTest::newRow("REG then both cherries") << std::vector<int>{NormalReg, NormalCherry2, NormalCherry4}
+                                            << std::vector<int>{} << QStringList{"Cherry4", "Cherry2", "REG"};
+    QTest::newRow("all") << all << std::vector<int>{}
+                         << QStringList{"Cherry4", "Cherry2", "Yama", "Sansyaku", "BIG", "REG"};
+    QTest::newRow("all, then Yama and BIG off") << all << std::vector<int>{NormalYama, NormalBig}
+                                                << QStringList{"Cherry4", "Cherry2", "Sansyaku", "REG"};
+    QTest::newRow("all, then all off") << all << all << QStringList{};
+}
+
+void ChartWidgetsTest::markerSeriesFollowTheirSwitches()
+{
+    QFETCH(std::vector<int>, switchedOn);
+    QFETCH(std::vector<int>, switchedOff);
+    QFETCH(QStringList, legend);
+
+    SlumpChartView view;
+    showSized(view, 597, 213);
+    const RunReport report(smallRun());
+    view.showRun(report);
+    for (int code : switchedOn)
+        view.setMarkerVisible(static_cast<NormalResultCode>(code), true);
+    for (int code : switchedOff)
+        view.setMarkerVisible(static_cast<NormalResultCode>(code), false);
+    settle();
+
+    for (NormalResultCode code : SlumpChartView::kMarkerOrder) {
+        const bool on = std::find(switchedOn.begin(), switchedOn.end(), code) != switchedOn.end()
+                        && std::find(switchedOff.begin(), switchedOff.end(), code) == switchedOff.end();
+        QScatterSeries* series = view.markerSeries(code);
+        QCOMPARE(view.isMarkerVisible(code), on);
+        QCOMPARE(series->isVisible(), on);
+        if (on)
+            QCOMPARE(pointsOf(series), smallRunMarkers(code));
+    }
+    QCOMPARE(legendEntries(view.chart()), legend);
+    // The line stays as it was.
+    QCOMPARE(pointsOf(view.slumpSeries()), smallRunLine);
+}
+
+void ChartWidgetsTest::shownMarkersStayShownForTheNextRun()
+{
+    SlumpChartView view;
+    showSized(view, 597, 213);
+    const RunReport first(missOnlyRun());
+    view.showRun(first);
+    view.setMarkerVisible(NormalBig, true);
+    QCOMPARE(view.markerSeries(NormalBig)->count(), 0);
+
+    const RunReport second(smallRun());
+    view.showRun(second);
+    QVERIFY(view.isMarkerVisible(NormalBig));
+    QCOMPARE(pointsOf(view.markerSeries(NormalBig)), smallRunMarkers(NormalBig));
+    QCOMPARE(legendEntries(view.chart()), QStringList{"BIG"});
+}
+
+void ChartWidgetsTest::everyDisplaySetsTheFullRunAgain()
+{
+    SlumpChartView view;
+    showSized(view, 597, 213);
+    const RunReport report(smallRun());
+    view.showRun(report);
+    const double yMin = view.axisY()->min();
+    const double yMax = view.axisY()->max();
+
+    view.zoomTo(QRectF(plotPoint(view, 0.2, 0.2), plotPoint(view, 0.6, 0.5)));
+    QVERIFY(view.axisX()->min() > 1);
+    QVERIFY(view.axisY()->max() < yMax);
+
+    view.showRun(report);
+    QCOMPARE(view.axisX()->min(), 1.0);
+    QCOMPARE(view.axisX()->max(), 10.0);
+    QCOMPARE(view.axisY()->min(), yMin);
+    QCOMPARE(view.axisY()->max(), yMax);
+}
+
+void ChartWidgetsTest::leftDragZoomsIntoTheRectangle()
+{
+    SlumpChartView view;
+    showSized(view, 597, 213);
+    const RunReport report(smallRun());
+    view.showRun(report);
+    const double yMin = view.axisY()->min();
+    const double yMax = view.axisY()->max();
+
+    QWidget* viewport = view.viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, plotPoint(view, 0.25, 0.25));
+    QTest::mouseMove(viewport, plotPoint(view, 0.5, 0.5));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, plotPoint(view, 0.75, 0.75));
+
+    // Within a pixel of the rectangle's corners.
+    const double xPixel = 9 / plotInView(view).width();
+    const double yPixel = (yMax - yMin) / plotInView(view).height();
+    QVERIFY(std::abs(view.axisX()->min() - (1 + 0.25 * 9)) <= xPixel);
+    QVERIFY(std::abs(view.axisX()->max() - (1 + 0.75 * 9)) <= xPixel);
+    QVERIFY(std::abs(view.axisY()->max() - (yMax - 0.25 * (yMax - yMin))) <= yPixel);
+    QVERIFY(std::abs(view.axisY()->min() - (yMax - 0.75 * (yMax - yMin))) <= yPixel);
+    // The line is recomputed for the new range: the records around it and every one inside.
+    const std::vector<Point> shown = pointsOf(view.slumpSeries());
+    QCOMPARE(shown.front(), (Point{3, 25}));
+    QCOMPARE(shown.back(), (Point{8, 50}));
+}
+
+void ChartWidgetsTest::shortLeftDragDoesNotZoom()
+{
+    SlumpChartView view;
+    showSized(view, 597, 213);
+    const RunReport report(smallRun());
+    view.showRun(report);
+    const QPoint start = plotPoint(view, 0.5, 0.5);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, start);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, start + QPoint(ZoomChartView::kMinimumZoomDrag - 1, 40));
+    QCOMPARE(view.axisX()->min(), 1.0);
+    QCOMPARE(view.axisX()->max(), 10.0);
+}
+
+void ChartWidgetsTest::rightDragScrollsAndItsReleaseDoesNotZoomOut_data()
+{
+    QTest::addColumn<QPoint>("drag");
+    QTest::newRow("right") << QPoint(60, 0);
+    QTest::newRow("left") << QPoint(-90, 0);
+    QTest::newRow("down") << QPoint(0, 20);
+    QTest::newRow("up") << QPoint(0, -35);
+}
+
+void ChartWidgetsTest::rightDragScrollsAndItsReleaseDoesNotZoomOut()
+{
+    QFETCH(QPoint, drag);
+
+    SlumpChartView view;
+    showSized(view, 597, 213);
+    const RunReport report(seededReport(1000));
+    view.showRun(report);
+    view.setXRange(400, 600);
+    view.setYRange(-100, 100);
+    settle();
+    const QRectF plot = plotInView(view);
+
+    const QPoint start = plotPoint(view, 0.5, 0.5);
+    QTest::mousePress(view.viewport(), Qt::RightButton, {}, start);
+    QTest::mouseMove(view.viewport(), start + drag / 2);
+    QTest::mouseRelease(view.viewport(), Qt::RightButton, {}, start + drag);
+
+    // The values follow the pointer: dragging right brings earlier games into view, dragging
+    // down higher balances; the shown spans stay as they were.
+    const double dx = drag.x() / plot.width() * 200;
+    const double dy = drag.y() / plot.height() * 200;
+    QVERIFY(std::abs(view.axisX()->min() - (400 - dx)) < 1e-6);
+    QVERIFY(std::abs(view.axisX()->max() - (600 - dx)) < 1e-6);
+    QVERIFY(std::abs(view.axisY()->min() - (-100 + dy)) < 1e-6);
+    QVERIFY(std::abs(view.axisY()->max() - (100 + dy)) < 1e-6);
+}
+
+void ChartWidgetsTest::doubleClickShowsTheFullRun()
+{
+    SlumpChartView view;
+    showSized(view, 597, 213);
+    const RunReport report(smallRun());
+    view.showRun(report);
+    const double yMin = view.axisY()->min();
+    const double yMax = view.axisY()->max();
+    view.zoomTo(QRectF(plotPoint(view, 0.1, 0.1), plotPoint(view, 0.3, 0.4)));
+
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, plotPoint(view, 0.5, 0.5));
+    QCOMPARE(view.axisX()->min(), 1.0);
+    QCOMPARE(view.axisX()->max(), 10.0);
+    QCOMPARE(view.axisY()->min(), yMin);
+    QCOMPARE(view.axisY()->max(), yMax);
+    QCOMPARE(pointsOf(view.slumpSeries()), smallRunLine);
+}
+
+void ChartWidgetsTest::aDragMayStartOnTheHintLabel()
+{
+    // The main window's form lays its hint label over the chart.
+    SlumpChartView view;
+    auto* hint = new QLabel(QStringLiteral("・マウスで範囲指定して拡大できます。"), &view);
+    hint->setGeometry(124, 12, 383, 11);
+    showSized(view, 597, 213);
+    QVERIFY(hint->testAttribute(Qt::WA_TransparentForMouseEvents));
+    const RunReport report(smallRun());
+    view.showRun(report);
+
+    // Pressed on the label, released over the plot: the events, sent to the window as the
+    // system sends them, reach the chart, which zooms.
+    QTest::mousePress(view.windowHandle(), Qt::LeftButton, {}, QPoint(200, 16));
+    QTest::mouseMove(view.windowHandle(), QPoint(300, 80));
+    QTest::mouseRelease(view.windowHandle(), Qt::LeftButton, {}, QPoint(400, 120));
+    QVERIFY(view.axisX()->min() > 1);
+    QVERIFY(view.axisX()->max() < 10);
+}
+
+void ChartWidgetsTest::aLargeRunIsReducedForTheVisibleRange()
+{
+    SlumpChartView view;
+    showSized(view, 597, 213);
+    const RunReport report(seededReport(100000));
+    view.showRun(report);
+    view.setMarkerVisible(NormalSansyaku, true);
+    const SlumpLineIndex line(report.gameRows());
+    const std::vector<ChartPoint> markers = markerPoints(report.gameRows(), NormalSansyaku);
+
+    for (const auto& [from, to] : std::vector<std::pair<double, double>>{{1, 100000}, {20000, 30000}, {50000, 50100}}) {
+        view.setXRange(from, to);
+        settle();
+        const QRectF plot = view.chart()->plotArea();
+        const int columns = static_cast<int>(std::ceil(plot.width()));
+        std::vector<ChartPoint> expected;
+        decimateSlumpLine(line, from, to, columns, expected);
+        std::vector<Point> expectedPoints;
+        for (const ChartPoint& point : expected)
+            expectedPoints.push_back({static_cast<double>(point.x), static_cast<double>(point.y)});
+        QCOMPARE(pointsOf(view.slumpSeries()), expectedPoints);
+        QVERIFY(view.slumpSeries()->count() <= 4 * columns + 2);
+
+        MarkerThinner thinner;
+        const PlotWindow window{from, to, view.axisY()->min(), view.axisY()->max(), columns,
+                                static_cast<int>(std::ceil(plot.height()))};
+        thinner.thin(markers, window, expected);
+        QCOMPARE(static_cast<std::size_t>(view.markerSeries(NormalSansyaku)->count()), expected.size());
+    }
+}
+
+void ChartWidgetsTest::bonusChartShowsOneBarPerBonus()
+{
+    BonusChartView view;
+    showSized(view, 597, 149);
+    const RunReport report(smallRun());
+    view.showRun(report);
+
+    const std::span<const BonusBar> bars = view.bars();
+    QCOMPARE(bars.size(), std::size_t{3});
+    const std::vector<std::tuple<std::int64_t, std::int32_t, bool>> expected = {{1, 3, true}, {2, 2, false}, {3, 5, true}};
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        QCOMPARE(bars[i].number, std::get<0>(expected[i]));
+        QCOMPARE(bars[i].height, std::get<1>(expected[i]));
+        QCOMPARE(bars[i].isBig, std::get<2>(expected[i]));
+        QCOMPARE(BonusChartView::barColor(bars[i]), bars[i].isBig ? kRed : kBlack);
+    }
+    QCOMPARE(view.title(), QStringLiteral("スランプグラフ"));
+    QCOMPARE(view.axisX()->titleText(), QStringLiteral("ボーナス回数"));
+    QCOMPARE(view.axisY()->titleText(), QStringLiteral("Play数"));
+    QVERIFY(!view.chart()->legend()->isVisible());
+    QCOMPARE(view.axisX()->min(), 0.5);
+    QCOMPARE(view.axisX()->max(), 3.5);
+    QCOMPARE(view.axisY()->min(), 0.0);
+    QVERIFY(view.axisY()->max() >= 5);
+}
+
+void ChartWidgetsTest::bonusBarsArePaintedInTheirColours()
+{
+    BonusChartView view;
+    showSized(view, 597, 149);
+    const RunReport report(smallRun());
+    view.showRun(report);
+    settle();
+    const QImage image = view.grab().toImage();
+    const QRectF plot = plotInView(view);
+    const double xMin = view.axisX()->min();
+    const double xSpan = view.axisX()->max() - xMin;
+    const double yMax = view.axisY()->max();
+    const double ySpan = yMax - view.axisY()->min();
+    // Inside each bar, a little above its foot, and between two bars.
+    auto pixelAt = [&](double x, double y) {
+        return image.pixelColor(QPointF(plot.left() + (x - xMin) / xSpan * plot.width(),
+                                        plot.top() + (yMax - y) / ySpan * plot.height())
+                                    .toPoint());
+    };
+    QCOMPARE(pixelAt(1, 1), kRed);
+    QCOMPARE(pixelAt(2, 1), kBlack);
+    QCOMPARE(pixelAt(3, 1), kRed);
+    QCOMPARE(pixelAt(3, 4.5), kRed);
+    QVERIFY(pixelAt(1.5, 1) != kRed && pixelAt(1.5, 1) != kBlack);
+    QVERIFY(pixelAt(2, 2.5) != kBlack); // above the REG bar of height 2
+}
+
+void ChartWidgetsTest::bonusChartOfARunWithoutBonus()
+{
+    BonusChartView view;
+    showSized(view, 597, 149);
+    const RunReport first(smallRun());
+    view.showRun(first);
+    const RunReport report(missOnlyRun());
+    view.showRun(report);
+    QVERIFY(view.bars().empty());
+    QVERIFY(!view.grab().isNull());
+}
+
+void ChartWidgetsTest::bonusChartZoomsAndResetsLikeTheSlumpChart()
+{
+    BonusChartView view;
+    showSized(view, 597, 149);
+    const RunReport report(seededReport(20000));
+    view.showRun(report);
+    const double xMax = view.axisX()->max();
+    QCOMPARE(xMax, static_cast<double>(report.bonusRows().size()) + 0.5);
+
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, plotPoint(view, 0.4, 0.1));
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, plotPoint(view, 0.6, 0.9));
+    QVERIFY(view.axisX()->max() < xMax / 2 + 30);
+    QVERIFY(!view.grab().isNull());
+
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, plotPoint(view, 0.5, 0.5));
+    QCOMPARE(view.axisX()->min(), 0.5);
+    QCOMPARE(view.axisX()->max(), xMax);
+}
+
+void ChartWidgetsTest::pieHasFiveSlicesEvenForZeroCounts_data()
+{
+    QTest::addColumn<bool>("smallWins");
+    QTest::addColumn<QList<qreal>>("values");
+    QTest::newRow("every small win") << true << QList<qreal>{2, 1, 1, 1, 1};
+    QTest::newRow("no small win") << false << QList<qreal>{0, 0, 0, 0, 0};
+}
+
+void ChartWidgetsTest::pieHasFiveSlicesEvenForZeroCounts()
+{
+    QFETCH(bool, smallWins);
+    QFETCH(QList<qreal>, values);
+
+    KoyakuChartView view;
+    showSized(view, 260, 173);
+    const RunReport report(smallWins ? smallRun() : missOnlyRun());
+    view.showRun(report);
+    view.showRun(report); // a second display replaces the slices
+    settle();
+
+    const QStringList labels = {"2枚チェリー", "4枚チェリー", "山", "三尺玉", "リプレイ"};
+    const QList<QColor> colours = {QColor(255, 0, 0), QColor(255, 0, 255), QColor(0, 128, 0), QColor(255, 255, 0),
+                                   QColor(0, 0, 255)};
+    const QList<QPieSlice*> slices = view.koyakuSeries()->slices();
+    QCOMPARE(slices.size(), 5);
+    for (int i = 0; i < slices.size(); ++i) {
+        QCOMPARE(slices[i]->label(), labels[i]);
+        QCOMPARE(slices[i]->value(), values[i]);
+        QCOMPARE(slices[i]->color(), colours[i]);
+        QVERIFY(!slices[i]->isLabelVisible());
+    }
+    QCOMPARE(view.koyakuSeries()->objectName(), QStringLiteral("KoyakuSeries"));
+    QVERIFY(view.chart()->title().isEmpty());
+    QCOMPARE(legendEntries(view.chart()), labels);
+    QVERIFY(!view.grab().isNull());
+}
+
+QTEST_MAIN(ChartWidgetsTest)
+#include "ChartWidgetsTest.moc"

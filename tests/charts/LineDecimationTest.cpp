@@ -1,0 +1,306 @@
+// The slump-line reduction and marker thinning against brute-force references on random runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <ostream>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "GameRows.h"
+#include "LineDecimation.h"
+
+namespace {
+
+// A random run shaped like a real one: game numbers rise by one per normal game, bonuses are
+// stacks of up to 60 rows at the number of the game that won them, and the run may start inside
+// a bonus (rows at X = 0). A small step keeps balances repeating, so ties between equal values occur.
+std::vector<GameRow> randomRows(std::size_t count, std::uint32_t seed, int step)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delta(-step, step);
+    std::uniform_int_distribution<int> normal(0, 7);
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::uniform_int_distribution<int> bonusLength(1, 60);
+
+    std::vector<GameRow> rows;
+    rows.reserve(count);
+    std::int32_t medal = 0;
+    std::int32_t game = 0;
+    auto addBonus = [&](int length) {
+        for (int i = 0; i < length && rows.size() < count; ++i) {
+            medal += delta(random);
+            rows.push_back({1, i + 1, medal, static_cast<RowSymbol>(kBonusSymbolFlag | 4)});
+        }
+    };
+    if (percent(random) < 50)
+        addBonus(bonusLength(random));
+    while (rows.size() < count) {
+        medal += delta(random);
+        rows.push_back({++game, 1, medal, static_cast<RowSymbol>(normal(random))});
+        if (percent(random) < 3)
+            addBonus(bonusLength(random));
+    }
+    return rows;
+}
+
+std::vector<ChartPoint> allPoints(std::span<const GameRow> rows)
+{
+    std::vector<ChartPoint> points;
+    forEachSlumpPoint(rows, [&points](std::int32_t x, std::int32_t y) { points.push_back({x, y}); });
+    return points;
+}
+
+// The reduction written the slow, obvious way: every point is looked at.
+std::vector<ChartPoint> referenceReduction(std::span<const GameRow> rows, double xMin, double xMax, int columns)
+{
+    const std::vector<ChartPoint> points = allPoints(rows);
+    std::size_t first = 0;
+    while (first < points.size() && points[first].x < xMin)
+        ++first;
+    std::size_t last = first;
+    while (last < points.size() && points[last].x <= xMax)
+        ++last;
+
+    std::vector<ChartPoint> out;
+    if (first > 0)
+        out.push_back(points[first - 1]);
+    if (last - first <= 4 * static_cast<std::size_t>(columns)) {
+        out.insert(out.end(), points.begin() + static_cast<std::ptrdiff_t>(first),
+                   points.begin() + static_cast<std::ptrdiff_t>(last));
+    } else {
+        const double scale = columns / (xMax - xMin);
+        std::map<int, std::vector<std::size_t>> byColumn;
+        for (std::size_t i = first; i < last; ++i)
+            byColumn[pixelColumn(points[i].x, xMin, scale, columns)].push_back(i);
+        for (const auto& [column, indices] : byColumn) {
+            std::size_t lowest = indices.front();
+            std::size_t highest = indices.front();
+            for (std::size_t i : indices) {
+                if (points[i].y < points[lowest].y)
+                    lowest = i;
+                if (points[i].y > points[highest].y)
+                    highest = i;
+            }
+            std::vector<std::size_t> kept = {indices.front(), lowest, highest, indices.back()};
+            std::sort(kept.begin(), kept.end());
+            kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+            for (std::size_t i : kept)
+                out.push_back(points[i]);
+        }
+    }
+    if (last < points.size())
+        out.push_back(points[last]);
+    return out;
+}
+
+struct ColumnExtent
+{
+    std::int32_t low = std::numeric_limits<std::int32_t>::max();
+    std::int32_t high = std::numeric_limits<std::int32_t>::min();
+    friend bool operator==(const ColumnExtent&, const ColumnExtent&) = default;
+};
+
+// Lowest and highest Y per pixel column of the points that lie in [xMin, xMax].
+std::map<int, ColumnExtent> columnExtents(const std::vector<ChartPoint>& points, double xMin, double xMax, int columns)
+{
+    const double scale = columns / (xMax - xMin);
+    std::map<int, ColumnExtent> extents;
+    for (const ChartPoint& point : points) {
+        if (point.x < xMin || point.x > xMax)
+            continue;
+        ColumnExtent& extent = extents[pixelColumn(point.x, xMin, scale, columns)];
+        extent.low = std::min(extent.low, point.y);
+        extent.high = std::max(extent.high, point.y);
+    }
+    return extents;
+}
+
+struct ReductionCase
+{
+    const char* name;
+    std::size_t records;
+    int columns;
+    int step;            // balance change per game at most
+    double from, to;     // visible range as shares of the run's X range, may reach beyond it
+};
+
+void PrintTo(const ReductionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SlumpReduction : public testing::TestWithParam<ReductionCase>
+{
+};
+
+TEST_P(SlumpReduction, MatchesBruteForceAndKeepsEveryColumnsLowestAndHighest)
+{
+    const ReductionCase& c = GetParam();
+    for (std::uint32_t seed = 1; seed <= 5; ++seed) {
+        SCOPED_TRACE(seed);
+        const std::vector<GameRow> rows = randomRows(c.records, seed, c.step);
+        const SlumpLineIndex line(rows);
+        const double span = std::max(1, line.x(rows.size() - 1));
+        const double xMin = c.from * span;
+        const double xMax = c.to * span;
+
+        std::vector<ChartPoint> reduced;
+        decimateSlumpLine(line, xMin, xMax, c.columns, reduced);
+
+        EXPECT_EQ(reduced, referenceReduction(rows, xMin, xMax, c.columns));
+        EXPECT_EQ(columnExtents(reduced, xMin, xMax, c.columns), columnExtents(allPoints(rows), xMin, xMax, c.columns));
+        EXPECT_LE(reduced.size(), 4 * static_cast<std::size_t>(c.columns) + 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RandomRuns, SlumpReduction,
+    testing::Values(ReductionCase{"FullRunManyRecordsPerColumn", 200000, 300, 3, 0.0, 1.0},
+                    ReductionCase{"FullRunTiesEverywhere", 100000, 97, 1, 0.0, 1.0},
+                    ReductionCase{"ZoomedIntoTheMiddle", 200000, 250, 3, 0.41, 0.47},
+                    ReductionCase{"ZoomedIntoFewRecordsPerColumn", 50000, 400, 3, 0.5, 0.502},
+                    ReductionCase{"RangeBeyondBothEnds", 60000, 128, 15, -0.3, 1.4},
+                    ReductionCase{"RangeLeftOfTheRun", 20000, 100, 3, -2.0, -1.0},
+                    ReductionCase{"RangeRightOfTheRun", 20000, 100, 3, 2.0, 3.0},
+                    ReductionCase{"OneColumn", 30000, 1, 3, 0.0, 1.0},
+                    ReductionCase{"SmallerThanOneBlock", 50, 3, 3, 0.0, 1.0},
+                    ReductionCase{"ColumnsWiderThanTheRun", 1000, 2000, 3, 0.0, 1.0}),
+    [](const testing::TestParamInfo<ReductionCase>& info) { return info.param.name; });
+
+TEST(SlumpLineIndex, ExtremesAreTheEarliestLowestAndHighestOfAnyRange)
+{
+    const std::vector<GameRow> rows = randomRows(300000, 11, 1);
+    const SlumpLineIndex line(rows);
+    std::mt19937 random(3);
+    for (int trial = 0; trial < 300; ++trial) {
+        std::uniform_int_distribution<std::size_t> index(0, rows.size() - 1);
+        std::size_t first = index(random);
+        std::size_t last = index(random);
+        if (first > last)
+            std::swap(first, last);
+        ++last;
+        std::size_t lowest = first;
+        std::size_t highest = first;
+        for (std::size_t i = first; i < last; ++i) {
+            if (rows[i].medal < rows[lowest].medal)
+                lowest = i;
+            if (rows[i].medal > rows[highest].medal)
+                highest = i;
+        }
+        const SlumpLineIndex::Extremes extremes = line.extremes(first, last);
+        ASSERT_EQ(extremes.lowest, lowest) << first << ".." << last;
+        ASSERT_EQ(extremes.highest, highest) << first << ".." << last;
+    }
+    const auto [low, high] = std::minmax_element(rows.begin(), rows.end(), [](const GameRow& a, const GameRow& b) {
+        return a.medal < b.medal;
+    });
+    EXPECT_EQ(line.minY(), low->medal);
+    EXPECT_EQ(line.maxY(), high->medal);
+}
+
+TEST(SlumpLineIndex, BoundsFindTheRecordsOfAnXRangeIncludingBonusStacks)
+{
+    const std::vector<GameRow> rows = randomRows(5000, 5, 3);
+    const SlumpLineIndex line(rows);
+    const std::vector<ChartPoint> points = allPoints(rows);
+    for (double x : {-1.0, 0.0, 0.5, 1.0, 17.0, 17.5, 1000.0, 1e9}) {
+        const auto lower = std::partition_point(points.begin(), points.end(), [x](const ChartPoint& p) { return p.x < x; });
+        const auto upper = std::partition_point(points.begin(), points.end(), [x](const ChartPoint& p) { return p.x <= x; });
+        EXPECT_EQ(line.lowerBound(x), static_cast<std::size_t>(lower - points.begin())) << x;
+        EXPECT_EQ(line.upperBound(x), static_cast<std::size_t>(upper - points.begin())) << x;
+    }
+}
+
+TEST(SlumpReductionEdges, NothingForAnEmptyLineNoColumnsOrAnEmptyRange)
+{
+    std::vector<ChartPoint> out = {{1, 1}};
+    decimateSlumpLine(SlumpLineIndex(), 0, 10, 100, out);
+    EXPECT_TRUE(out.empty());
+
+    const std::vector<GameRow> rows = randomRows(100, 1, 3);
+    const SlumpLineIndex line(rows);
+    decimateSlumpLine(line, 0, 10, 0, out);
+    EXPECT_TRUE(out.empty());
+    decimateSlumpLine(line, 10, 10, 100, out);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(MarkerPoints, AreTheNormalRowsOfOneResultInRecordOrder)
+{
+    const std::vector<GameRow> rows = randomRows(20000, 9, 3);
+    for (NormalResultCode code : {NormalCherry2, NormalCherry4, NormalYama, NormalSansyaku, NormalBig, NormalReg}) {
+        std::vector<ChartPoint> expected;
+        for (const GameRow& row : rows)
+            if (row.symbol == code)
+                expected.push_back({row.play, row.medal});
+        EXPECT_EQ(markerPoints(rows, code), expected) << code;
+    }
+}
+
+struct ThinningCase
+{
+    const char* name;
+    std::size_t records;
+    int width;
+    int height;
+    double from, to; // visible X range as shares of the run
+    double yShrink;  // visible Y range as a share of the run's, centred
+};
+
+void PrintTo(const ThinningCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MarkerThinning : public testing::TestWithParam<ThinningCase>
+{
+};
+
+TEST_P(MarkerThinning, KeepsTheFirstMarkerOfEveryOccupiedCellInsideTheWindow)
+{
+    const ThinningCase& c = GetParam();
+    const std::vector<GameRow> rows = randomRows(c.records, 21, 3);
+    const std::vector<ChartPoint> markers = markerPoints(rows, NormalCherry4);
+    const SlumpLineIndex line(rows);
+    const double span = line.x(rows.size() - 1);
+    const double middle = (line.minY() + line.maxY()) / 2.0;
+    const double half = (line.maxY() - line.minY()) / 2.0 * c.yShrink + 0.5;
+    const PlotWindow window{c.from * span, c.to * span, middle - half, middle + half, c.width, c.height};
+
+    std::vector<ChartPoint> expected;
+    std::set<std::pair<int, int>> taken;
+    for (const ChartPoint& marker : markers) {
+        if (marker.x < window.xMin || marker.x > window.xMax || marker.y < window.yMin || marker.y > window.yMax)
+            continue;
+        const int column = pixelColumn(marker.x, window.xMin, window.width / (window.xMax - window.xMin), window.width);
+        const int pixelRow = pixelColumn(-static_cast<double>(marker.y), -window.yMax,
+                                         window.height / (window.yMax - window.yMin), window.height);
+        if (taken.insert({column, pixelRow}).second)
+            expected.push_back(marker);
+    }
+
+    MarkerThinner thinner;
+    std::vector<ChartPoint> thinned;
+    thinner.thin(markers, window, thinned);
+    EXPECT_EQ(thinned, expected);
+    EXPECT_LE(thinned.size(), static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height));
+    // A second call with the same window gives the same points: the cell map starts empty.
+    std::vector<ChartPoint> again;
+    thinner.thin(markers, window, again);
+    EXPECT_EQ(again, thinned);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RandomRuns, MarkerThinning,
+    testing::Values(ThinningCase{"WholeRunSmallPlot", 100000, 120, 40, 0.0, 1.0, 1.0},
+                    ThinningCase{"WholeRunLargePlot", 100000, 600, 200, 0.0, 1.0, 1.0},
+                    ThinningCase{"ZoomedInBothAxes", 100000, 500, 150, 0.3, 0.35, 0.4},
+                    ThinningCase{"EveryMarkerInItsOwnCell", 5000, 2000, 2000, 0.0, 1.0, 1.0}),
+    [](const testing::TestParamInfo<ThinningCase>& info) { return info.param.name; });
+
+} // namespace

@@ -1,0 +1,260 @@
+#include "BonusChartView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QChart>
+#include <QFontMetrics>
+#include <QGraphicsObject>
+#include <QGraphicsSimpleTextItem>
+#include <QLegend>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QValueAxis>
+
+#include "ChartStyle.h"
+#include "RunReport.h"
+
+namespace {
+
+constexpr double kBarWidth = 0.7; // share of the distance between bars
+constexpr int kMarkPixelHeight = 11;
+
+QFont markFont()
+{
+    return chartFont(QStringLiteral("ＭＳ Ｐゴシック"), kMarkPixelHeight);
+}
+
+} // namespace
+
+// Paints the visible bars and their marks inside the plot area.
+class BonusChartView::BarsItem : public QGraphicsObject
+{
+public:
+    BarsItem(const BonusChartView& view, QGraphicsItem* parent)
+        : QGraphicsObject(parent)
+        , view_(view)
+    {
+        setFlag(QGraphicsItem::ItemClipsToShape);
+        // Above the grid and the axes' lines, below the legend.
+        setZValue(10);
+    }
+
+    void setPlotArea(const QRectF& area)
+    {
+        prepareGeometryChange();
+        setPos(area.topLeft());
+        size_ = area.size();
+    }
+
+    QRectF boundingRect() const override { return {QPointF(0, 0), size_}; }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;
+
+private:
+    void paintEachBar(QPainter* painter, std::size_t first, std::size_t last);
+    void paintColumns(QPainter* painter, std::size_t first, std::size_t last);
+    double toX(double value) const { return (value - xMin_) * xScale_; }
+    double toY(double value) const { return (yMax_ - value) * yScale_; }
+
+    const BonusChartView& view_;
+    QSizeF size_;
+    double xMin_ = 0;
+    double xScale_ = 1;
+    double yMax_ = 0;
+    double yScale_ = 1;
+};
+
+void BonusChartView::BarsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    const std::span<const BonusBar> bars = view_.bars();
+    const QValueAxis* axisX = view_.axisX();
+    const QValueAxis* axisY = view_.axisY();
+    if (bars.empty() || size_.isEmpty() || !(axisX->max() > axisX->min()) || !(axisY->max() > axisY->min()))
+        return;
+    xMin_ = axisX->min();
+    xScale_ = size_.width() / (axisX->max() - xMin_);
+    yMax_ = axisY->max();
+    yScale_ = size_.height() / (yMax_ - axisY->min());
+
+    // Bars are numbered 1 ... n, so the visible ones are found by their number.
+    const double half = kBarWidth / 2;
+    const double firstNumber = std::max(1.0, std::ceil(axisX->min() - half));
+    const double lastNumber = std::min<double>(static_cast<double>(bars.size()), std::floor(axisX->max() + half));
+    if (firstNumber > lastNumber)
+        return;
+    const auto first = static_cast<std::size_t>(firstNumber) - 1;
+    const auto last = static_cast<std::size_t>(lastNumber);
+
+    painter->save();
+    painter->setClipRect(boundingRect());
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    if (xScale_ >= 2)
+        paintEachBar(painter, first, last);
+    else
+        paintColumns(painter, first, last);
+    painter->restore();
+}
+
+void BonusChartView::BarsItem::paintEachBar(QPainter* painter, std::size_t first, std::size_t last)
+{
+    const std::span<const BonusBar> bars = view_.bars();
+    const double half = kBarWidth / 2;
+    const double base = std::round(toY(0));
+    const bool outlined = xScale_ * kBarWidth >= 5;
+    painter->setPen(outlined ? QPen(chartcolor::white, 1) : QPen(Qt::NoPen));
+    for (std::size_t i = first; i < last; ++i) {
+        const BonusBar& bar = bars[i];
+        const double left = std::round(toX(bar.number - half));
+        const double right = std::max(left + 1, std::round(toX(bar.number + half)));
+        const QRectF rect(QPointF(left, std::round(toY(bar.height))), QPointF(right, base));
+        painter->setBrush(barColor(bar));
+        painter->drawRect(rect);
+    }
+
+    // Marks, left to right, each where it does not cover the one before.
+    painter->setFont(markFont());
+    const QFontMetrics metrics(painter->font());
+    double freeFrom = -1e9;
+    for (std::size_t i = first; i < last; ++i) {
+        const BonusBar& bar = bars[i];
+        const QString text = QString::number(bar.height);
+        const double width = metrics.horizontalAdvance(text) + 4;
+        const double height = metrics.height() + 1;
+        const double centre = toX(static_cast<double>(bar.number));
+        const QRectF mark(std::round(centre - width / 2), std::round(toY(bar.height) - height - 3), width, height);
+        if (mark.left() <= freeFrom)
+            continue;
+        freeFrom = mark.right() + 2;
+        painter->setPen(QPen(chartcolor::black, 1));
+        painter->setBrush(chartcolor::white);
+        painter->drawRect(mark);
+        painter->drawText(mark, Qt::AlignCenter, text);
+    }
+}
+
+void BonusChartView::BarsItem::paintColumns(QPainter* painter, std::size_t first, std::size_t last)
+{
+    // Tallest BIG and REG bar of each pixel column.
+    const std::span<const BonusBar> bars = view_.bars();
+    const int columns = static_cast<int>(std::ceil(size_.width()));
+    std::vector<std::int32_t> tallestBig(static_cast<std::size_t>(columns), 0);
+    std::vector<std::int32_t> tallestReg(static_cast<std::size_t>(columns), 0);
+    for (std::size_t i = first; i < last; ++i) {
+        const BonusBar& bar = bars[i];
+        const int column = std::clamp(static_cast<int>(std::floor(toX(static_cast<double>(bar.number)))), 0, columns - 1);
+        std::int32_t& tallest = bar.isBig ? tallestBig[static_cast<std::size_t>(column)] : tallestReg[static_cast<std::size_t>(column)];
+        tallest = std::max(tallest, bar.height);
+    }
+    const double base = std::round(toY(0));
+    painter->setPen(Qt::NoPen);
+    for (int column = 0; column < columns; ++column) {
+        const std::int32_t big = tallestBig[static_cast<std::size_t>(column)];
+        const std::int32_t reg = tallestReg[static_cast<std::size_t>(column)];
+        // The taller first, so that the shorter stays visible in front of it.
+        const auto draw = [&](std::int32_t height, const QColor& colour) {
+            if (height > 0)
+                painter->fillRect(QRectF(QPointF(column, std::round(toY(height))), QPointF(column + 1, base)), colour);
+        };
+        if (big >= reg) {
+            draw(big, chartcolor::red);
+            draw(reg, chartcolor::black);
+        } else {
+            draw(reg, chartcolor::black);
+            draw(big, chartcolor::red);
+        }
+    }
+}
+
+BonusChartView::BonusChartView(QWidget* parent)
+    : ZoomChartView(new QChart, parent)
+{
+    QChart* graph = chart();
+    setUpChart(graph);
+    // White at the top fading to silver at the bottom.
+    QLinearGradient gradient(0, 0, 0, 1);
+    gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+    gradient.setColorAt(0, chartcolor::white);
+    gradient.setColorAt(1, chartcolor::silver);
+    graph->setBackgroundBrush(gradient);
+    graph->setMargins(QMargins(4, 18, 12, 0));
+    graph->legend()->hide();
+    title_ = addLeftTitle(graph, QStringLiteral("スランプグラフ"));
+
+    axisX_ = new QValueAxis(graph);
+    setUpValueAxis(axisX_, QStringLiteral("ボーナス回数"));
+    axisY_ = new QValueAxis(graph);
+    setUpValueAxis(axisY_, QStringLiteral("Play数"));
+    graph->addAxis(axisX_, Qt::AlignBottom);
+    graph->addAxis(axisY_, Qt::AlignLeft);
+
+    barsItem_ = new BarsItem(*this, graph);
+    barsItem_->setObjectName(QStringLiteral("SlumpBSeries"));
+
+    connect(axisX_, &QValueAxis::rangeChanged, this, &BonusChartView::refresh);
+    connect(axisY_, &QValueAxis::rangeChanged, this, &BonusChartView::refresh);
+    connect(graph, &QChart::plotAreaChanged, this, &BonusChartView::refresh);
+    setZoomAxes(axisX_, axisY_);
+    resetView();
+}
+
+BonusChartView::~BonusChartView()
+{
+    disconnect(axisX_, nullptr, this, nullptr);
+    disconnect(axisY_, nullptr, this, nullptr);
+    disconnect(chart(), nullptr, this, nullptr);
+}
+
+QColor BonusChartView::barColor(const BonusBar& bar)
+{
+    return bar.isBig ? chartcolor::red : chartcolor::black;
+}
+
+QString BonusChartView::title() const
+{
+    return title_->text();
+}
+
+void BonusChartView::showRun(const RunReport& report)
+{
+    const std::span<const BonusRow> rows = report.bonusRows();
+    bars_.clear();
+    bars_.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        bars_.push_back(bonusBarOf(i, rows[i]));
+    resetView();
+}
+
+void BonusChartView::clearRun()
+{
+    bars_.clear();
+    refresh();
+}
+
+void BonusChartView::resetView()
+{
+    holdRefresh_ = true;
+    const double count = static_cast<double>(std::max<std::size_t>(bars_.size(), 1));
+    setXRange(0.5, count + 0.5);
+
+    std::int32_t tallest = 0;
+    for (const BonusBar& bar : bars_)
+        tallest = std::max(tallest, bar.height);
+    // Room above the tallest bar for its mark.
+    const double plotHeight = std::max(40.0, plotSize().height());
+    const double markShare = std::min(0.5, (QFontMetrics(markFont()).height() + 8) / plotHeight);
+    const double top = std::max(1.0, tallest / (1 - markShare));
+    const double step = tickInterval(top, plotHeight, kYLabelGap, 1);
+    setYRange(0, std::ceil(top / step) * step);
+    holdRefresh_ = false;
+    refresh();
+}
+
+void BonusChartView::refresh()
+{
+    if (holdRefresh_)
+        return;
+    barsItem_->setPlotArea(chart()->plotArea());
+    updateAxisTicks();
+    barsItem_->update();
+}

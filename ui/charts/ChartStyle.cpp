@@ -1,0 +1,104 @@
+#include "ChartStyle.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QBrush>
+#include <QChart>
+#include <QGraphicsLayout>
+#include <QGraphicsSimpleTextItem>
+#include <QPen>
+#include <QValueAxis>
+
+QColor resultColor(NormalResultCode code)
+{
+    switch (code) {
+    case NormalCherry2:
+        return chartcolor::red;
+    case NormalCherry4:
+        return chartcolor::fuchsia;
+    case NormalYama:
+        return chartcolor::green;
+    case NormalSansyaku:
+        return chartcolor::yellow;
+    case NormalReplay:
+    case NormalBig:
+        return chartcolor::blue;
+    default:
+        return chartcolor::black;
+    }
+}
+
+QFont chartFont(const QString& family, int pixelSize)
+{
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+QFont titleFont()
+{
+    return chartFont(QStringLiteral("MS UI Gothic"), 12);
+}
+
+QFont axisFont()
+{
+    return chartFont(QStringLiteral("ＭＳ Ｐ明朝"), 11);
+}
+
+QFont formFont()
+{
+    return chartFont(QStringLiteral("ＭＳ Ｐゴシック"), 12);
+}
+
+double tickInterval(double span, double pixels, double labelGap, double smallest)
+{
+    if (!(span > 0) || !(pixels > 0))
+        return smallest;
+    const double wanted = span * labelGap / pixels;
+    const double power = std::pow(10.0, std::floor(std::log10(wanted)));
+    double step = 10 * power;
+    for (double factor : {1.0, 2.0, 5.0}) {
+        if (factor * power >= wanted) {
+            step = factor * power;
+            break;
+        }
+    }
+    return std::max(step, smallest);
+}
+
+void setUpValueAxis(QValueAxis* axis, const QString& title)
+{
+    axis->setTitleText(title);
+    axis->setTitleFont(axisFont());
+    axis->setTitleBrush(QBrush(chartcolor::black));
+    axis->setLabelsFont(axisFont());
+    axis->setLabelsColor(chartcolor::black);
+    axis->setLabelFormat(QStringLiteral("%d"));
+    axis->setLinePenColor(chartcolor::black);
+    axis->setGridLinePen(QPen(QColor(128, 128, 128), 1, Qt::DotLine));
+    axis->setMinorTickCount(0);
+    axis->setRange(0, 1);
+    axis->setTickInterval(1);
+    axis->setTickAnchor(0);
+    axis->setTickType(QValueAxis::TicksDynamic);
+}
+
+void setUpChart(QChart* chart)
+{
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->setBackgroundRoundness(0);
+    chart->setDropShadowEnabled(false);
+    chart->setBackgroundPen(Qt::NoPen);
+    chart->setPlotAreaBackgroundVisible(false);
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+}
+
+QGraphicsSimpleTextItem* addLeftTitle(QChart* chart, const QString& text)
+{
+    auto* title = new QGraphicsSimpleTextItem(text, chart);
+    title->setFont(titleFont());
+    title->setBrush(chartcolor::black);
+    title->setPos(8, 3);
+    return title;
+}

@@ -1,0 +1,93 @@
+// The slump graph `SlumpChart`: the medal balance after every record as the red `SlumpSeries`,
+// and six marker series (`Cherry4`, `Cherry2`, `Yama`, `Sansyaku`, `BIG`, `REG`) that put a dot
+// on the line at every normal game with their result, hidden until switched on.
+//
+// The series hold only what the plot can show: the line is reduced per pixel column of the
+// visible range and each shown marker series to one point per pixel cell, both recomputed
+// whenever the range or the plot's size changes. The run itself stays in the report.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include <QList>
+#include <QPointF>
+
+#include "LineDecimation.h"
+#include "Slot.h"
+#include "ZoomChartView.h"
+
+class QGraphicsSimpleTextItem;
+class QLineSeries;
+class QScatterSeries;
+class QValueAxis;
+class RunReport;
+
+class SlumpChartView : public ZoomChartView
+{
+    Q_OBJECT
+
+public:
+    // The marker series in chart order, which is also their drawing and legend order.
+    static constexpr std::array<NormalResultCode, 6> kMarkerOrder = {
+        NormalCherry4, NormalCherry2, NormalYama, NormalSansyaku, NormalBig, NormalReg};
+
+    explicit SlumpChartView(QWidget* parent = nullptr);
+    ~SlumpChartView() override;
+
+    // Shows the run of report: the line and the markers, bottom axis 1 ... G, left axis fitted to
+    // the balances. The report's game rows are read, not copied: they must stay unchanged until
+    // the next showRun() or clearRun().
+    void showRun(const RunReport& report);
+    // Removes every point and lets go of the report; the axes keep their range.
+    void clearRun();
+
+    // Shows or hides the marker series of a normal result (Cherry2, Cherry4, Yama, Sansyaku,
+    // Big or Reg); the legend lists exactly the shown ones.
+    void setMarkerVisible(NormalResultCode code, bool visible);
+    bool isMarkerVisible(NormalResultCode code) const;
+
+    // Bottom axis 1 ... G (0 ... 24 before any run), left axis fitted to the run's balances.
+    void resetView() override;
+
+    QLineSeries* slumpSeries() const { return slumpSeries_; }
+    // The series of a marker result; nullptr for other results.
+    QScatterSeries* markerSeries(NormalResultCode code) const;
+    QValueAxis* axisX() const { return axisX_; }
+    QValueAxis* axisY() const { return axisY_; }
+    QString title() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Marker
+    {
+        NormalResultCode code;
+        QScatterSeries* series = nullptr;
+        bool visible = false;
+        bool pointsFound = false;
+        std::vector<ChartPoint> points; // found when first shown for the run
+    };
+
+    void refresh();
+    void refreshMarker(Marker& marker, const PlotWindow& window);
+    void placeLegend();
+    PlotWindow plotWindow() const;
+    Marker* markerOf(NormalResultCode code);
+    const Marker* markerOf(NormalResultCode code) const;
+
+    QLineSeries* slumpSeries_ = nullptr;
+    std::array<Marker, kMarkerOrder.size()> markers_;
+    QValueAxis* axisX_ = nullptr;
+    QValueAxis* axisY_ = nullptr;
+    QGraphicsSimpleTextItem* title_ = nullptr;
+
+    SlumpLineIndex line_;
+    std::int32_t gameCount_ = 0; // G of the shown run, 0 before any
+    bool holdRefresh_ = false;    // set while several ranges change at once
+    MarkerThinner thinner_;
+    std::vector<ChartPoint> points_;
+    QList<QPointF> seriesPoints_;
+};

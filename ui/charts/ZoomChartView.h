@@ -1,0 +1,67 @@
+// A chart view that the mouse zooms and scrolls: dragging a rectangle with the left button zooms
+// into it, dragging with the right button held scrolls, a double click goes back to the full view.
+// Works on the two value axes it is given, so the chart's own data may live outside its series.
+#pragma once
+
+#include <QChartView>
+#include <QPoint>
+#include <QRectF>
+
+class QGraphicsRectItem;
+class QValueAxis;
+
+class ZoomChartView : public QChartView
+{
+    Q_OBJECT
+
+public:
+    explicit ZoomChartView(QChart* chart, QWidget* parent = nullptr);
+
+    // The full view of what the chart shows.
+    virtual void resetView() = 0;
+
+    // Shows the values inside rect, given in view coordinates, on both axes.
+    void zoomTo(const QRectF& rect);
+    // Moves the shown ranges as if the plot were dragged by `pixels` (view coordinates).
+    void scrollBy(QPointF pixels);
+    // Shows [min, max] on an axis. The label spacing changes with the range, before it when
+    // growing: Qt Charts makes one graphics item per tick as soon as a range is set.
+    void setXRange(double min, double max);
+    void setYRange(double min, double max);
+
+    // Smallest drag, in pixels along each side, that counts as a zoom rectangle.
+    static constexpr int kMinimumZoomDrag = 5;
+    // Smallest range a zoom shows on either axis.
+    static constexpr double kSmallestSpan = 1e-3;
+    // Least distance between axis labels, in pixels.
+    static constexpr double kXLabelGap = 70;
+    static constexpr double kYLabelGap = 22;
+
+protected:
+    // The axes that zoomTo and scrollBy change.
+    void setZoomAxes(QValueAxis* x, QValueAxis* y);
+    // The plot's size in pixels; the view's size before the chart's first layout.
+    QSizeF plotSize() const;
+    // Label spacing for the axes' current ranges and the plot's size.
+    void updateAxisTicks();
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    enum class Drag { None, Zoom, Scroll };
+
+    QRectF plotAreaInView() const;
+    void setRange(QValueAxis* axis, double min, double max, double pixels, double labelGap);
+    void showBand(const QRectF& rect);
+
+    QValueAxis* zoomX_ = nullptr;
+    QValueAxis* zoomY_ = nullptr;
+    QGraphicsRectItem* band_ = nullptr;
+    Drag drag_ = Drag::None;
+    QPoint dragStart_;
+    QPoint dragLast_;
+};
