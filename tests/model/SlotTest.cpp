@@ -10,13 +10,6 @@
 
 namespace {
 
-void setWeights(Rate_TBL<int>& table, std::initializer_list<int> weights)
-{
-    table.clear();
-    for (int weight : weights)
-        table.push_back(weight);
-}
-
 constexpr int kAll = 65536;
 
 class SlotTest : public ::testing::Test
@@ -30,24 +23,24 @@ protected:
         forceBigGame(BonusMascot);
     }
 
-    void forceNoBonus() { setWeights(slot.bonusTables[0], {0, 0}); }
-    void forceBig() { setWeights(slot.bonusTables[0], {kAll, 0}); }
-    void forceReg() { setWeights(slot.bonusTables[0], {0, kAll}); }
-    void forceMiss() { setWeights(slot.koyakuTable, {0, 0, 0, 0}); }
-    void forceReplay() { setWeights(slot.koyakuTable, {0, 0, 0, kAll}); }
-    void forceSansyaku() { setWeights(slot.koyakuTable, {0, 0, kAll, 0}); }
+    void forceNoBonus() { slot.bonusTables[0].assign({0, 0}); }
+    void forceBig() { slot.bonusTables[0].assign({kAll, 0}); }
+    void forceReg() { slot.bonusTables[0].assign({0, kAll}); }
+    void forceMiss() { slot.koyakuTable.assign({0, 0, 0, 0}); }
+    void forceReplay() { slot.koyakuTable.assign({0, 0, 0, kAll}); }
+    void forceSansyaku() { slot.koyakuTable.assign({0, 0, kAll, 0}); }
     // Small-win games of a BIG: Sansyaku, Mascot or JAC-in for every lottery value.
     void forceBigGame(int bonusResult)
     {
         switch (bonusResult) {
         case BonusSansyaku:
-            setWeights(slot.bigGameTable, {0, kAll, 0, 0});
+            slot.bigGameTable.assign({0, kAll, 0, 0});
             break;
         case BonusMascot:
-            setWeights(slot.bigGameTable, {0, 0, kAll, 0});
+            slot.bigGameTable.assign({0, 0, kAll, 0});
             break;
         default:
-            setWeights(slot.bigGameTable, {0, 0, 0, kAll});
+            slot.bigGameTable.assign({0, 0, 0, kAll});
             break;
         }
     }
@@ -117,7 +110,7 @@ TEST_F(SlotTest, SmallWinPayouts)
         {{0, 0, 0, 0}, NormalMiss, -3},
     };
     for (const auto& c : cases) {
-        setWeights(slot.koyakuTable, c.koyaku);
+        slot.koyakuTable.assign(c.koyaku);
         slot.normalResult = NormalMiss;
         const int before = slot.medals;
         slot.Play();
@@ -128,7 +121,7 @@ TEST_F(SlotTest, SmallWinPayouts)
 
 TEST_F(SlotTest, CherrySplitsByCoinFlip)
 {
-    setWeights(slot.koyakuTable, {kAll, 0, 0, 0});
+    slot.koyakuTable.assign({kAll, 0, 0, 0});
     SeedRandom(0);
     // Draws: bonus value, cherry value, coin flip. Replay the sequence to know the flip.
     NextRandom();
@@ -303,7 +296,7 @@ TEST_F(SlotTest, SettingOutsideTheTablesNeverWinsAndKeepsTheDrawSequence)
 {
     // Same seed: a setting with no table must play exactly like a table that never gives a bonus.
     Slot reference;
-    setWeights(reference.bonusTables[0], {0, 0});
+    reference.bonusTables[0].assign({0, 0});
     for (int setting : {0, 7, -1, 100}) {
         Slot outside;
         outside.SetSetting(setting);

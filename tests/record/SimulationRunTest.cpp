@@ -1,19 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 
 #include "Random.h"
 #include "SimulationRun.h"
 #include "Slot.h"
 
 namespace {
-
-void setWeights(Rate_TBL<int>& table, std::initializer_list<int> weights)
-{
-    table.clear();
-    for (int weight : weights)
-        table.push_back(weight);
-}
 
 constexpr int kAll = 65536;
 
@@ -24,8 +16,8 @@ protected:
     {
         SeedRandom(777);
         for (auto& table : slot.bonusTables)
-            setWeights(table, {0, 0});
-        setWeights(slot.koyakuTable, {0, 0, 0, 0}); // every normal game misses
+            table.assign({0, 0});
+        slot.koyakuTable.assign({0, 0, 0, 0}); // every normal game misses
     }
 
     Slot slot;
@@ -88,15 +80,15 @@ TEST_F(SimulationRunTest, HiddenSettingsAreAllOneToSix)
 
 TEST_F(SimulationRunTest, BonusWonOnTheLastGameIsPlayedAtTheStartOfTheNextRun)
 {
-    setWeights(slot.bonusTables[0], {kAll, 0});
+    slot.bonusTables[0].assign({kAll, 0});
     runSimulation(slot, history, 1, SettingChoice::chosen(1));
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].normalResultHistory, NormalBig);
     EXPECT_EQ(history[0].bonusGameHistory, 0);
     EXPECT_EQ(slot.bigCount, 1);
 
-    setWeights(slot.bonusTables[0], {0, 0});
-    setWeights(slot.bigGameTable, {0, 0, kAll, 0}); // thirty Mascot games, no JAC-in
+    slot.bonusTables[0].assign({0, 0});
+    slot.bigGameTable.assign({0, 0, kAll, 0}); // thirty Mascot games, no JAC-in
     runSimulation(slot, history, 2, SettingChoice::chosen(1));
     ASSERT_EQ(history.size(), 32u);
     for (int i = 0; i < 30; ++i) {
@@ -115,10 +107,10 @@ TEST_F(SimulationRunTest, BonusWonOnTheLastGameIsPlayedAtTheStartOfTheNextRun)
 
 TEST_F(SimulationRunTest, ReplayOnTheLastGameWaivesTheNextRunsFirstBet)
 {
-    setWeights(slot.koyakuTable, {0, 0, 0, kAll});
+    slot.koyakuTable.assign({0, 0, 0, kAll});
     runSimulation(slot, history, 1, SettingChoice::chosen(1));
     EXPECT_EQ(history.back().normalResultHistory, NormalReplay);
-    setWeights(slot.koyakuTable, {0, 0, 0, 0});
+    slot.koyakuTable.assign({0, 0, 0, 0});
     runSimulation(slot, history, 2, SettingChoice::chosen(1));
     EXPECT_EQ(history[0].medalHistory, 0);
     EXPECT_EQ(history[1].medalHistory, -3);

@@ -7,6 +7,7 @@
 #include <QChart>
 #include <QGraphicsLayout>
 #include <QGraphicsSimpleTextItem>
+#include <QLegend>
 #include <QPen>
 #include <QValueAxis>
 
@@ -101,4 +102,15 @@ QGraphicsSimpleTextItem* addLeftTitle(QChart* chart, const QString& text)
     title->setBrush(chartcolor::black);
     title->setPos(8, 3);
     return title;
+}
+
+QSizeF stackedLegendSize(QLegend* legend, qsizetype entries)
+{
+    qreal left = 0;
+    qreal top = 0;
+    qreal right = 0;
+    qreal bottom = 0;
+    legend->layout()->getContentsMargins(&left, &top, &right, &bottom);
+    const QSizeF entry = legend->effectiveSizeHint(Qt::PreferredSize) - QSizeF(left + right, top + bottom);
+    return {entry.width() + left + right, static_cast<qreal>(entries) * entry.height() + top + bottom};
 }

@@ -4,12 +4,14 @@
 
 #include <QColor>
 #include <QFont>
+#include <QSizeF>
 #include <QString>
 
 #include "Slot.h"
 
 class QChart;
 class QGraphicsSimpleTextItem;
+class QLegend;
 class QValueAxis;
 
 namespace chartcolor {
@@ -44,3 +46,7 @@ void setUpChart(QChart* chart);
 
 // A title drawn at the top left of the chart (Qt Charts only centres its own title).
 QGraphicsSimpleTextItem* addLeftTitle(QChart* chart, const QString& text);
+
+// The size of a legend whose `entries` entries stack downwards: its preferred size is that of its
+// widest entry alone.
+QSizeF stackedLegendSize(QLegend* legend, qsizetype entries);

@@ -64,13 +64,7 @@ void KoyakuChartView::placeLegend()
     legend->setVisible(entries > 0);
     if (entries == 0)
         return;
-    qreal left = 0;
-    qreal top = 0;
-    qreal right = 0;
-    qreal bottom = 0;
-    legend->layout()->getContentsMargins(&left, &top, &right, &bottom);
-    const QSizeF entry = legend->effectiveSizeHint(Qt::PreferredSize) - QSizeF(left + right, top + bottom);
-    const QSizeF size(entry.width() + left + right, static_cast<qreal>(entries) * entry.height() + top + bottom);
+    const QSizeF size = stackedLegendSize(legend, entries);
     const QSizeF area = chart()->size();
     legend->setGeometry(QRectF(QPointF(area.width() - size.width() - 6, (area.height() - size.height()) / 2), size));
     legend->update();

@@ -277,14 +277,7 @@ void SlumpChartView::placeLegend()
         chart()->setMargins(kPlotMargins);
         return;
     }
-    // The legend's preferred size is that of its widest entry; entries stack downwards.
-    qreal left = 0;
-    qreal top = 0;
-    qreal right = 0;
-    qreal bottom = 0;
-    legend->layout()->getContentsMargins(&left, &top, &right, &bottom);
-    const QSizeF entry = legend->effectiveSizeHint(Qt::PreferredSize) - QSizeF(left + right, top + bottom);
-    const QSizeF size(entry.width() + left + right, static_cast<qreal>(shown) * entry.height() + top + bottom);
+    const QSizeF size = stackedLegendSize(legend, shown);
     // At its place unless that would cut it off at the chart's right edge.
     const qreal x = std::min(kLegendPosition.x(), chart()->size().width() - size.width() - 2);
     legend->setGeometry(QRectF(QPointF(x, kLegendPosition.y()), size));
