@@ -2,10 +2,6 @@
 
 #include <sys/mman.h>
 
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -44,7 +40,7 @@ PlayHistory::~PlayHistory()
 
 PlayHistory::PlayHistory(PlayHistory&& other) noexcept
 {
-    other.stopPrefault();
+    other.prefaulter_.stop();
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
@@ -55,7 +51,7 @@ PlayHistory& PlayHistory::operator=(PlayHistory&& other) noexcept
 {
     if (this != &other) {
         release();
-        other.stopPrefault();
+        other.prefaulter_.stop();
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
         capacity_ = std::exchange(other.capacity_, 0);
@@ -66,7 +62,7 @@ PlayHistory& PlayHistory::operator=(PlayHistory&& other) noexcept
 
 void PlayHistory::release()
 {
-    stopPrefault();
+    prefaulter_.stop();
     if (mappedBytes_ != 0)
         munmap(data_, mappedBytes_);
     else
@@ -98,7 +94,7 @@ void PlayHistory::grow(std::size_t minimum)
         return;
     }
 
-    stopPrefault();
+    prefaulter_.stop();
     const std::size_t mapped = roundUp(bytes, kPageBytes);
     void* block = nullptr;
     if (mappedBytes_ != 0) {
@@ -125,32 +121,8 @@ void PlayHistory::prefault(std::size_t records)
     reserve(size_ + records);
     if (mappedBytes_ == 0)
         return;
-    stopPrefault();
-
-    auto* const blockStart = reinterpret_cast<char*>(data_);
-    const std::size_t from = size_ * sizeof(PlayRecord) / kPageBytes * kPageBytes;
-    const std::size_t to = std::min(mappedBytes_, roundUp((size_ + records) * sizeof(PlayRecord), kPageBytes));
-    if (from >= to)
-        return;
-    stopPrefault_ = false;
-    prefaulter_ = std::thread([this, blockStart, from, to] {
-        constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
-        for (std::size_t offset = from; offset < to && !stopPrefault_.load(std::memory_order_relaxed);
-             offset += kChunkBytes) {
-            // Faults the pages in as if written, without changing what they hold, so racing the
-            // writer is harmless. Kernels without it just leave the faults to the writer.
-            if (madvise(blockStart + offset, std::min(kChunkBytes, to - offset), MADV_POPULATE_WRITE) != 0)
-                break;
-        }
-    });
-}
-
-void PlayHistory::stopPrefault()
-{
-    if (!prefaulter_.joinable())
-        return;
-    stopPrefault_ = true;
-    prefaulter_.join();
+    const std::size_t spare = std::min(records, capacity_ - size_);
+    prefaulter_.start(data_ + size_, spare * sizeof(PlayRecord));
 }
 
 std::span<PlayRecord> PlayHistory::appendUninitialized(std::size_t count)

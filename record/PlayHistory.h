@@ -2,9 +2,9 @@
 #pragma once
 
 #include <cstddef>
-#include <atomic>
 #include <span>
-#include <thread>
+
+#include "BackgroundPrefault.h"
 
 #include "PlayRecord.h"
 
@@ -55,12 +55,10 @@ public:
 private:
     void grow(std::size_t minimum);
     void release();
-    void stopPrefault();
 
     PlayRecord* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
     std::size_t mappedBytes_ = 0; // 0 when data_ comes from the heap
-    std::thread prefaulter_;      // never outlives the block it works on
-    std::atomic<bool> stopPrefault_{false};
+    BackgroundPrefault prefaulter_; // stopped before the block moves or goes
 };

@@ -39,12 +39,6 @@ void* allocateRowBlock(std::size_t bytes)
 #ifdef MADV_HUGEPAGE
     madvise(block, size, MADV_HUGEPAGE); // a hint; without huge pages the block still works
 #endif
-#ifdef MADV_POPULATE_WRITE
-    // The report writes every row right after sizing its array, so fault the pages in with one
-    // call instead of one fault per page; kernels without it refuse the advice, and the pass
-    // then faults them in as usual.
-    madvise(block, size, MADV_POPULATE_WRITE);
-#endif
     return block;
 }
 

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "BackgroundPrefault.h"
 #include "NumberText.h"
 
 namespace {
@@ -56,6 +57,9 @@ void RunReport::rebuild(const PlayHistory& history, const ReportProgress& progre
         // report this touches no fresh memory.
         gameRows_.clear();
         gameRows_.resize(count);
+        // Fresh rows are faulted in beside the pass rather than page by page inside it.
+        BackgroundPrefault prefault;
+        prefault.start(gameRows_.data(), count * sizeof(GameRow));
 
         PassState state;
         if (!progress) {
