@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include <QAbstractItemModel>
@@ -37,6 +39,7 @@
 #include <QTreeWidget>
 
 #include "BonusChartView.h"
+#include "CliCommands.h"
 #include "DesktopShell.h"
 #include "KoyakuChartView.h"
 #include "PlatformText.h"
@@ -199,6 +202,7 @@ private slots:
     void perGameListScrollsToItsEnd();
 
     void batchWritesOneFilePerRun();
+    void batchFilesEqualTheCommandLines();
     void batchFileNamesTagTheFileNameOnly_data();
     void batchFileNamesTagTheFileNameOnly();
     void cancelledBatchRunsNothing();
@@ -775,6 +779,31 @@ void MainWindowTest::batchWritesOneFilePerRun()
     QCOMPARE(shown.gameRows, 0);
     QVERIFY(shown.summary.isEmpty());
     QVERIFY(!shown.saveEnabled);
+}
+
+void MainWindowTest::batchFilesEqualTheCommandLines()
+{
+    // The window's machine was seeded with 12345 right after it was made, as the command line
+    // seeds its own with --seed.
+    setInputs(QStringLiteral("700"), QStringLiteral("?"), QStringLiteral("3"));
+    dialogs->choose(path(QStringLiteral("window.sim")));
+    start();
+    QCOMPARE(message(), QStringLiteral("シミュレーションファイルに保存完了"));
+
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::vector<std::string> arguments = {"run", "--games", "700", "--setting", "?", "--runs", "3",
+                                                "--seed", "12345", "--out", path(QStringLiteral("cli.sim")).toStdString()};
+    QCOMPARE(runCli(arguments, out, err), 0);
+
+    const QStringList windowFiles = QDir(dir->path()).entryList({QStringLiteral("window*")}, QDir::Files, QDir::Name);
+    const QStringList cliFiles = QDir(dir->path()).entryList({QStringLiteral("cli*")}, QDir::Files, QDir::Name);
+    QCOMPARE(windowFiles.size(), 3);
+    QCOMPARE(cliFiles.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(windowFiles.at(i).mid(6), cliFiles.at(i).mid(3)); // same setting, games and number
+        QCOMPARE(fileBytes(path(windowFiles.at(i))), fileBytes(path(cliFiles.at(i))));
+    }
 }
 
 void MainWindowTest::batchFileNamesTagTheFileNameOnly_data()
