@@ -9,8 +9,8 @@ DizaruvadApplication::DizaruvadApplication(int& argc, char** argv, std::shared_p
     : QApplication(argc, argv)
     , dialogs_(dialogs ? std::move(dialogs) : std::make_shared<QtUserDialogs>())
 {
+    // The name only: a display name would be appended to every window title ("バージョン情報 — Dizaruvad").
     setApplicationName(QStringLiteral("Dizaruvad"));
-    setApplicationDisplayName(QStringLiteral("Dizaruvad"));
     setApplicationVersion(QStringLiteral(DIZARUVAD_VERSION));
     installFontSubstitutions();
 }

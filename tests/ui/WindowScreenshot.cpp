@@ -20,7 +20,7 @@
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    application.setApplicationDisplayName(QStringLiteral("Dizaruvad"));
+    application.setApplicationName(QStringLiteral("Dizaruvad"));
     if (argc < 2)
         return 2;
     installFontSubstitutions();
