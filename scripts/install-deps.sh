@@ -8,7 +8,10 @@ packages=(
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libxkbcommon-dev qt6-tools-dev qt6-tools-dev-tools
   libgl1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-ipafont-gothic fonts-ipafont-mincho
+  libcli11-dev nlohmann-json3-dev
+  clang libclang-rt-14-dev
+  fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n
+  desktop-file-utils appstream lintian dpkg-dev file
   xvfb xauth imagemagick
 )
 
