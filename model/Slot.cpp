@@ -29,10 +29,13 @@ void fill(Rate_TBL<int>& table, std::initializer_list<int> weights)
 
 } // namespace
 
-Slot::Slot()
+Slot::Slot() : Slot(Unseeded{})
 {
     SeedRandom(static_cast<unsigned int>(std::time(nullptr)));
+}
 
+Slot::Slot(Unseeded)
+{
     // Small-win lottery of normal games: cherry, Yama, Sansyaku, Replay; the rest is a miss.
     fill(koyakuTable, {1024, 768, 5860, 8980});
     // Bonus lottery of settings 1 to 6: BIG, REG; the rest goes on to the small-win lottery.
@@ -73,6 +76,11 @@ void Slot::ClearRunCounters()
 
 void Slot::Play()
 {
+    Play(GlobalRandom());
+}
+
+void Slot::Play(RandomEngine& random)
+{
     if (bonusOver) {
         bonusGames = 0;
         jacGames = 0;
@@ -85,7 +93,7 @@ void Slot::Play()
     if (bonusKind == NoBonus) {
         ++gamesSinceBonus;
         ++totalGames;
-        PlayNormalGame();
+        PlayNormalGame(random);
         return;
     }
 
@@ -102,15 +110,15 @@ void Slot::Play()
     } else {
         ++bonusGames;
     }
-    PlayBonusGame();
+    PlayBonusGame(random);
 }
 
-int Slot::PlayNormalGame()
+int Slot::PlayNormalGame(RandomEngine& random)
 {
     if (normalResult != NormalReplay)
         medals -= kBet;
 
-    const int result = DrawNormalFlag(setting);
+    const int result = DrawNormalFlag(setting, random);
     normalResult = result;
     medals += kNormalPayout[result];
     if (result == NormalBig) {
@@ -123,7 +131,7 @@ int Slot::PlayNormalGame()
     return result;
 }
 
-void Slot::PlayBonusGame()
+void Slot::PlayBonusGame(RandomEngine& random)
 {
     if (bonusKind != BigBonus) {
         medals += kJacGamePayout;
@@ -146,7 +154,7 @@ void Slot::PlayBonusGame()
     }
 
     medals -= kBet;
-    const int result = DrawBigGameFlag();
+    const int result = DrawBigGameFlag(random);
     bonusResult = result;
     if (result < BonusJacIn) {
         medals += kBigGamePayout[result];
@@ -163,9 +171,9 @@ void Slot::PlayBonusGame()
         bonusOver = 1;
 }
 
-int Slot::DrawNormalFlag(int currentSetting)
+int Slot::DrawNormalFlag(int currentSetting, RandomEngine& random)
 {
-    const int bonusValue = NextLotteryValue();
+    const int bonusValue = random.lotteryValue();
     // A setting outside 1 to 6 has no bonus table: its games draw the bonus value as every
     // game does, never win a bonus, and go on to the small-win lottery.
     if (currentSetting >= 1 && currentSetting <= kSettingCount) {
@@ -176,9 +184,9 @@ int Slot::DrawNormalFlag(int currentSetting)
             return NormalReg;
     }
 
-    switch (koyakuTable.Draw(NextLotteryValue())) {
+    switch (koyakuTable.Draw(random.lotteryValue())) {
     case 0:
-        return NextCoinFlip() == 1 ? NormalCherry4 : NormalCherry2;
+        return random.coinFlip() == 1 ? NormalCherry4 : NormalCherry2;
     case 1:
         return NormalYama;
     case 2:
@@ -190,10 +198,10 @@ int Slot::DrawNormalFlag(int currentSetting)
     }
 }
 
-int Slot::DrawBigGameFlag()
+int Slot::DrawBigGameFlag(RandomEngine& random)
 {
-    const int index = bigGameTable.Draw(NextLotteryValue());
+    const int index = bigGameTable.Draw(random.lotteryValue());
     if (index == 0)
-        return NextCoinFlip() == 1 ? BonusCherry4 : BonusCherry2;
+        return random.coinFlip() == 1 ? BonusCherry4 : BonusCherry2;
     return index + 1;
 }

@@ -1,6 +1,7 @@
 // The simulated pachislot machine: one game per Play(), outcome read from the public counters.
 #pragma once
 
+#include "RandomEngine.h"
 #include "Rate_TBL.h"
 
 // Result of a normal game, kept in Slot::normalResult.
@@ -37,16 +38,24 @@ class Slot
 public:
     static constexpr int kSettingCount = 6;
 
-    // Seeds the random source from the clock and builds the lottery tables; setting 1, counters 0.
+    // Asks for a machine that leaves the program's random source alone (see Slot(Unseeded)).
+    struct Unseeded {};
+
+    // Seeds the program's random source from the clock and builds the lottery tables; setting 1, counters 0.
     Slot();
+    // Builds the lottery tables without touching any random source: for machines that play on an
+    // engine of their own, on any thread.
+    explicit Slot(Unseeded);
 
     // Stores the setting as given and clears the run's counters.
     void SetSetting(int setting);
     int GetSetting() const;
     // Clears the run's counters; the setting and the bonus state carry on.
     void Reset();
-    // Plays one game, normal or inside a bonus.
+    // Plays one game, normal or inside a bonus, drawing from the program's random source.
     void Play();
+    // Plays one game drawing from `random`.
+    void Play(RandomEngine& random);
 
     int setting = 1;
     int inJac = 0;
@@ -68,8 +77,8 @@ public:
 
 private:
     void ClearRunCounters();
-    int PlayNormalGame();
-    void PlayBonusGame();
-    int DrawNormalFlag(int setting);
-    int DrawBigGameFlag();
+    int PlayNormalGame(RandomEngine& random);
+    void PlayBonusGame(RandomEngine& random);
+    int DrawNormalFlag(int setting, RandomEngine& random);
+    int DrawBigGameFlag(RandomEngine& random);
 };

@@ -44,4 +44,32 @@ TEST(RandomTest, SameSeedSameSequenceAndValuesStayNonNegative)
         EXPECT_EQ(NextRandom(), value);
 }
 
+TEST(RandomTest, OwnEngineFollowsTheProgramSequence)
+{
+    SeedRandom(12345u);
+    RandomEngine engine = RandomEngine::seeded(12345u);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(engine.next(), NextRandom()) << "draw " << i;
+}
+
+TEST(RandomTest, JumpEqualsThatManyDraws)
+{
+    const std::uint64_t counts[] = {0, 1, 2, 3, 7, 64, 1000, 4097};
+    for (std::uint64_t count : counts) {
+        RandomEngine stepped = RandomEngine::seeded(7u);
+        for (std::uint64_t i = 0; i < count; ++i)
+            stepped.next();
+        RandomEngine jumped = RandomEngine::seeded(7u);
+        jumped.jump(count);
+        EXPECT_EQ(jumped.state(), stepped.state()) << count << " draws";
+    }
+    // Jumps compose: 2^40 twice is 2^41 once.
+    RandomEngine twice = RandomEngine::seeded(1u);
+    twice.jump(1ull << 40);
+    twice.jump(1ull << 40);
+    RandomEngine once = RandomEngine::seeded(1u);
+    once.jump(1ull << 41);
+    EXPECT_EQ(twice.state(), once.state());
+}
+
 } // namespace

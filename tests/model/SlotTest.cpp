@@ -333,3 +333,25 @@ TEST_F(SlotTest, SetSettingAndResetClearOnlyTheRunCounters)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SlotOwnEngineTest, PlaysTheSameGamesAsOnTheProgramSource)
+{
+    Slot global;
+    global.SetSetting(6);
+    SeedRandom(99u);
+    Slot own{Slot::Unseeded{}};
+    own.SetSetting(6);
+    RandomEngine engine = RandomEngine::seeded(99u);
+    for (int game = 0; game < 200000; ++game) {
+        global.Play();
+        own.Play(engine);
+        ASSERT_EQ(own.medals, global.medals) << "game " << game;
+        ASSERT_EQ(own.normalResult, global.normalResult);
+        ASSERT_EQ(own.bonusResult, global.bonusResult);
+    }
+    EXPECT_EQ(engine.state(), GlobalRandom().state());
+}
+
+} // namespace
