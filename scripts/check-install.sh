@@ -51,7 +51,7 @@ for prefix in /usr /opt/dizaruvad; do
   [ -z "$outside" ] || fail "installed outside DESTDIR$prefix: $outside"
   unexpected=$(cd "$destdir$prefix" && find . -type f | sed 's|^\./||' | sort |
                comm -23 - <(printf '%s\n' "${installed_files[@]}" | sort))
-  [ -z "$unexpected" ] || fail "unexpected files installed: $unexpected"
+  [ -z "$unexpected" ] || fail "unexpected files installed (list them in installed_files if they belong): $unexpected"
 done
 root=$work/destdir_usr/usr
 echo "check-install: cmake --install puts ${#installed_files[@]} files under DESTDIR and the prefix"
