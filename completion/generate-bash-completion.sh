@@ -31,8 +31,8 @@ declare -A values=()      # "command option" -> the value's kind: "files" or "wo
 
 # The words "1..6|?" stands for: 1 2 3 4 5 6 ?
 value_words() {
-  local spec=$1 part out=()
-  IFS='|' read -r -a parts <<<"$spec"
+  local list=$1 part out=()
+  IFS='|' read -r -a parts <<<"$list"
   for part in "${parts[@]}"; do
     if [[ $part =~ ^([0-9]+)\.\.([0-9]+)$ ]]; then
       out+=($(seq "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}"))
