@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -201,6 +202,7 @@ private slots:
     void runBeyondMemoryIsRefused();
     void allocationFailureDuringARunIsSurvived();
     void perGameListScrollsToItsEnd();
+    void progressBarTakesEveryPositionAndPaintsOncePerFrame();
     void keyboardKeepsTheCurrentRowInSight_data();
     void keyboardKeepsTheCurrentRowInSight();
 
@@ -771,6 +773,59 @@ void MainWindowTest::perGameListScrollsToItsEnd()
     QCOMPARE(last.data().toString(), QString::number(20000));
     QCOMPARE(list->model()->index(rows - 1, 3).data().toString(),
              QString::number(window->playHistory().back().medalHistory));
+}
+
+namespace {
+
+// Notes the value a progress bar shows at each of its paints.
+class PaintLog : public QObject
+{
+public:
+    explicit PaintLog(QProgressBar* bar)
+        : bar_(bar)
+    {
+        bar->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == bar_ && event->type() == QEvent::Paint)
+            values.append(bar_->value());
+        return false;
+    }
+    QList<int> values;
+
+private:
+    QProgressBar* bar_;
+};
+
+} // namespace
+
+void MainWindowTest::progressBarTakesEveryPositionAndPaintsOncePerFrame()
+{
+    // Paints reach a window only once it is on screen.
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto* bar = part<QProgressBar>("ProgressBar1");
+    QSignalSpy positions(bar, &QProgressBar::valueChanged);
+    PaintLog paints(bar);
+    setInputs(QStringLiteral("300000"), QStringLiteral("6"), QStringLiteral("1"));
+    QElapsedTimer clock;
+    clock.start();
+    start();
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(message(), QStringLiteral("シミュレーション完了"));
+
+    QList<int> taken;
+    for (const QList<QVariant>& arguments : positions)
+        taken.append(arguments.front().toInt());
+    QList<int> every;
+    for (int i = 1; i <= 100; ++i)
+        every.append(i);
+    QCOMPARE(taken, every);
+    // One paint at the run's pass over pending events, then at most one per 16 ms.
+    QVERIFY2(paints.values.size() <= 2 + elapsed / 16,
+             qPrintable(QStringLiteral("%1 paints in %2 ms").arg(paints.values.size()).arg(elapsed)));
+    // The last position is painted with the next frame.
+    QTRY_VERIFY(!paints.values.isEmpty() && paints.values.back() == 100);
 }
 
 void MainWindowTest::keyboardKeepsTheCurrentRowInSight_data()
