@@ -1,6 +1,6 @@
 // A displayed run in the real window: the whole start click against a bare run of the same games,
 // cold and warm; the peak memory per record; and the cost of scrolling the per-game list to its
-// end. Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise (xvfb-run with xcb).
+// end and of moving through it by keys. Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise (xvfb-run with xcb).
 //   window_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -252,6 +253,28 @@ void BM_ScrollToEnd(benchmark::State& state)
     state.counters["rows"] = list->model()->rowCount();
 }
 
+// The keys that move through the per-game list (End, Home, PageDown, Down), each keeping the
+// current row in sight, then painting what is in sight: one key press per iteration.
+void BM_ListKeys(benchmark::State& state)
+{
+    const auto games = static_cast<std::int32_t>(state.range(0));
+    BenchWindow bench(games);
+    if (!bench.click())
+        state.SkipWithError("the run did not complete");
+    auto* list = bench.window.findChild<VirtualListView*>(QStringLiteral("ResultListView"));
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    const Qt::Key keys[] = {Qt::Key_End, Qt::Key_Home, Qt::Key_PageDown, Qt::Key_Down};
+    std::size_t next = 0;
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, keys[next++ % std::size(keys)], Qt::NoModifier);
+        QApplication::sendEvent(list, &press);
+        benchmark::DoNotOptimize(list->viewport()->grab());
+    }
+    state.counters["rows"] = list->model()->rowCount();
+    state.counters["current"] = list->currentIndex().row();
+}
+
 } // namespace
 
 // Peak memory first, while the process has touched nothing bigger.
@@ -261,5 +284,6 @@ BENCHMARK(BM_ReportPass)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(be
 BENCHMARK(BM_ClickAgainstRunCold)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClickAgainstRunWarm)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollToEnd)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListKeys)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
