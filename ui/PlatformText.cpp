@@ -50,15 +50,10 @@ void applyFormFont(QWidget* form, const QFont& font, const QList<QWidget*>& ownF
 {
     form->setFont(font);
     for (QWidget* widget : form->findChildren<QWidget*>()) {
-        if (ownFonts.contains(widget))
-            continue;
-        // A window of its own inside the form (the About box) sets its own font.
-        if (widget->isWindow() && widget->inherits("QDialog"))
-            continue;
-        bool insideOwnWindow = false;
-        for (QWidget* up = widget->parentWidget(); up && up != form; up = up->parentWidget())
-            insideOwnWindow = insideOwnWindow || (up->isWindow() && up->inherits("QDialog"));
-        if (!insideOwnWindow)
+        // A dialog inside the form (the About box) sets the font of its own widgets.
+        const QWidget* window = widget->window();
+        const bool inOwnDialog = window != form->window() && window->inherits("QDialog");
+        if (!ownFonts.contains(widget) && !inOwnDialog)
             widget->setFont(font);
     }
 }
