@@ -1,5 +1,6 @@
-// Texts and fonts of the platform layer: the clock's date-and-time text, Qt's own Japanese texts, and the
-// Windows font names of the form resources mapped to the IPA fonts that Debian ships.
+// Texts and fonts of the platform layer: the clock's date-and-time text, Qt's own Japanese
+// texts, the form fonts, and the Windows font names of the form resources mapped to the IPA fonts
+// that Debian ships.
 #pragma once
 
 #include <QDateTime>
