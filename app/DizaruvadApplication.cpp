@@ -5,14 +5,26 @@
 
 #include "PlatformText.h"
 
-DizaruvadApplication::DizaruvadApplication(int& argc, char** argv, std::shared_ptr<UserDialogs> dialogs)
-    : QApplication(argc, argv)
+namespace {
+
+// The command line that Qt sees: the program's name alone, so that none of Qt's own options
+// (-reverse, -style, -platform ...) changes the window. Qt keeps references to both for the
+// application's life.
+int programOnlyArgc = 1;
+char programName[] = "dizaruvad";
+char* programOnlyArgv[] = {programName, nullptr};
+
+} // namespace
+
+DizaruvadApplication::DizaruvadApplication(int&, char**, std::shared_ptr<UserDialogs> dialogs)
+    : QApplication(programOnlyArgc, programOnlyArgv)
     , dialogs_(dialogs ? std::move(dialogs) : std::make_shared<QtUserDialogs>())
 {
     // The name only: a display name would be appended to every window title ("バージョン情報 — Dizaruvad").
     setApplicationName(QStringLiteral("Dizaruvad"));
     setApplicationVersion(QStringLiteral(DIZARUVAD_VERSION));
     installFontSubstitutions();
+    installJapanesePlatformTexts();
 }
 
 bool DizaruvadApplication::notify(QObject* receiver, QEvent* event)

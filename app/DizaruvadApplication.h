@@ -13,7 +13,8 @@ class DizaruvadApplication : public QApplication
     Q_OBJECT
 
 public:
-    // dialogs shows the escaped exceptions; the real error box when null.
+    // The command line is ignored, Qt's own options included. dialogs shows the escaped
+    // exceptions; the real error box when null.
     DizaruvadApplication(int& argc, char** argv, std::shared_ptr<UserDialogs> dialogs = nullptr);
 
     bool notify(QObject* receiver, QEvent* event) override;

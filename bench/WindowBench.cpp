@@ -1,18 +1,20 @@
-// A displayed run in the real window, from the start click to "シミュレーション完了": its time split
-// into the run, the report pass and the filling of the widgets; its peak memory per record; and
-// the cost of scrolling the per-game list to its end. Runs on the offscreen platform.
+// A displayed run in the real window: the whole start click against a bare run of the same games,
+// cold and warm; the peak memory per record; and the cost of scrolling the per-game list to its
+// end and of moving through it by keys. Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise (xvfb-run with xcb).
 //   window_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -36,6 +38,15 @@ using Clock = std::chrono::steady_clock;
 double milliseconds(Clock::duration duration)
 {
     return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
 }
 
 QApplication& application()
@@ -118,94 +129,95 @@ void BM_ReportPass(benchmark::State& state)
     }
 }
 
-// The start click of a window, timed by its own progress bar: the run lasts until the report
-// pass first moves the bar, the pass until the bar reaches 100, the widget filling from then to
-// the end of the command.
-struct Phases
+// The whole click, 開始 to "シミュレーション完了", against a bare run of the same games in the same
+// process: each pair plays the bare run first, then clicks. The display is what the click costs
+// beyond the run: display = click - run. Cold pairs start from a fresh history and a fresh window
+// (every byte touched for the first time on both sides); warm pairs reuse them. The counters are
+// medians over the pairs; "shown" adds the event loop's next pass, which paints the display;
+// "pass" is the report pass inside the click (first to last progress position), "fill" the rest
+// of the display after it (lists, charts, label).
+void clickAgainstRun(benchmark::State& state, bool cold)
 {
-    double run = 0;
-    double pass = 0;
-    double fill = 0;
+    const auto games = static_cast<std::int32_t>(state.range(0));
+    std::vector<double> runs;
+    std::vector<double> clicks;
+    std::vector<double> shown;
+    std::vector<double> displayRatios;
+    std::vector<double> shownRatios;
     double records = 0;
 
-    void report(benchmark::State& state) const
-    {
-        const auto iterations = static_cast<double>(state.iterations());
-        state.counters["run_ms"] = run / iterations;
-        state.counters["report_ms"] = pass / iterations;
-        state.counters["fill_ms"] = fill / iterations;
-        state.counters["records"] = records;
-    }
-};
-
-class PhaseClock
-{
-public:
-    explicit PhaseClock(BenchWindow& bench)
-        : bench_(bench)
-    {
-        QObject::connect(bench.window.findChild<QProgressBar*>(QStringLiteral("ProgressBar1")),
-                         &QProgressBar::valueChanged, [this](int value) {
+    std::vector<double> passes;
+    std::vector<double> fills;
+    Clock::time_point passStart;
+    Clock::time_point passEnd;
+    const auto watchPass = [&](BenchWindow& window) {
+        // The report pass moves the progress bar from its first position to 100.
+        QObject::connect(window.window.findChild<QProgressBar*>(QStringLiteral("ProgressBar1")),
+                         &QProgressBar::valueChanged, [&](int value) {
                              const Clock::time_point now = Clock::now();
-                             if (!passStart_)
-                                 passStart_ = now;
+                             if (passStart == Clock::time_point())
+                                 passStart = now;
                              if (value == 100)
-                                 passEnd_ = now;
+                                 passEnd = now;
                          });
-    }
+    };
 
-    // Clicks once and adds its three phases to phases; false when the command did not complete.
-    bool click(Phases& phases)
-    {
-        passStart_.reset();
-        passEnd_.reset();
-        const Clock::time_point begin = Clock::now();
-        const bool done = bench_.click();
-        const Clock::time_point end = Clock::now();
-        if (!done || !passStart_ || !passEnd_)
-            return false;
-        phases.run += milliseconds(*passStart_ - begin);
-        phases.pass += milliseconds(*passEnd_ - *passStart_);
-        phases.fill += milliseconds(end - *passEnd_);
-        phases.records = static_cast<double>(bench_.window.playHistory().size());
-        return true;
-    }
+    Slot slot;
+    auto history = std::make_unique<PlayHistory>();
+    auto bench = std::make_unique<BenchWindow>(games);
+    watchPass(*bench);
+    for (auto _ : state) {
+        if (cold) {
+            history = std::make_unique<PlayHistory>();
+            bench.reset();
+            bench = std::make_unique<BenchWindow>(games);
+            watchPass(*bench);
+        }
+        passStart = passEnd = Clock::time_point();
+        SeedRandom(kSeed);
+        Clock::time_point begin = Clock::now();
+        beginRun(slot, *history, SettingChoice::chosen(kSetting));
+        playRun(slot, *history, games);
+        benchmark::DoNotOptimize(history->size());
+        const double run = milliseconds(Clock::now() - begin);
 
-private:
-    BenchWindow& bench_;
-    std::optional<Clock::time_point> passStart_;
-    std::optional<Clock::time_point> passEnd_;
-};
-
-// Clicks again and again in one window, whose history and rows keep their memory.
-void BM_StartClickWarm(benchmark::State& state)
-{
-    BenchWindow bench(static_cast<std::int32_t>(state.range(0)));
-    PhaseClock clock(bench);
-    Phases phases;
-    for (auto _ : state)
-        if (!clock.click(phases))
+        SeedRandom(kSeed);
+        begin = Clock::now();
+        if (!bench->click())
             state.SkipWithError("the run did not complete");
-    phases.report(state);
+        const Clock::time_point clickEnd = Clock::now();
+        const double click = milliseconds(clickEnd - begin);
+        passes.push_back(milliseconds(passEnd - passStart));
+        fills.push_back(milliseconds(clickEnd - passEnd));
+        QApplication::processEvents();
+        const double clickShown = milliseconds(Clock::now() - begin);
+        state.SetIterationTime(click / 1000);
+
+        runs.push_back(run);
+        clicks.push_back(click);
+        shown.push_back(clickShown);
+        displayRatios.push_back((click - run) / run);
+        shownRatios.push_back((clickShown - run) / run);
+        records = static_cast<double>(bench->window.playHistory().size());
+    }
+    state.counters["run_ms"] = median(runs);
+    state.counters["click_ms"] = median(clicks);
+    state.counters["shown_ms"] = median(shown);
+    state.counters["pass_ms"] = median(passes);
+    state.counters["fill_ms"] = median(fills);
+    state.counters["display/run"] = median(displayRatios);
+    state.counters["shown-run/run"] = median(shownRatios);
+    state.counters["records"] = records;
 }
 
-// The first click of a fresh window: every byte of the history and the rows is new.
-void BM_StartClickCold(benchmark::State& state)
+void BM_ClickAgainstRunCold(benchmark::State& state)
 {
-    Phases phases;
-    for (auto _ : state) {
-        state.PauseTiming();
-        {
-            auto bench = std::make_unique<BenchWindow>(static_cast<std::int32_t>(state.range(0)));
-            PhaseClock clock(*bench);
-            state.ResumeTiming();
-            if (!clock.click(phases))
-                state.SkipWithError("the run did not complete");
-            state.PauseTiming();
-        }
-        state.ResumeTiming();
-    }
-    phases.report(state);
+    clickAgainstRun(state, true);
+}
+
+void BM_ClickAgainstRunWarm(benchmark::State& state)
+{
+    clickAgainstRun(state, false);
 }
 
 // Peak resident memory of a run and its display, beyond what the idle window holds.
@@ -241,14 +253,37 @@ void BM_ScrollToEnd(benchmark::State& state)
     state.counters["rows"] = list->model()->rowCount();
 }
 
+// The keys that move through the per-game list (End, Home, PageDown, Down), each keeping the
+// current row in sight, then painting what is in sight: one key press per iteration.
+void BM_ListKeys(benchmark::State& state)
+{
+    const auto games = static_cast<std::int32_t>(state.range(0));
+    BenchWindow bench(games);
+    if (!bench.click())
+        state.SkipWithError("the run did not complete");
+    auto* list = bench.window.findChild<VirtualListView*>(QStringLiteral("ResultListView"));
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    const Qt::Key keys[] = {Qt::Key_End, Qt::Key_Home, Qt::Key_PageDown, Qt::Key_Down};
+    std::size_t next = 0;
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, keys[next++ % std::size(keys)], Qt::NoModifier);
+        QApplication::sendEvent(list, &press);
+        benchmark::DoNotOptimize(list->viewport()->grab());
+    }
+    state.counters["rows"] = list->model()->rowCount();
+    state.counters["current"] = list->currentIndex().row();
+}
+
 } // namespace
 
 // Peak memory first, while the process has touched nothing bigger.
 BENCHMARK(BM_PeakMemoryPerRecord)->Arg(10'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Run)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportPass)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartClickCold)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartClickWarm)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClickAgainstRunCold)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClickAgainstRunWarm)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollToEnd)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListKeys)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -1,6 +1,10 @@
 #include "PlatformText.h"
 
+#include <QCoreApplication>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <QWidget>
 #include <QStringList>
 
 namespace {
@@ -40,4 +44,29 @@ void installFontSubstitutions()
     QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"), {QStringLiteral("IPAPGothic")});
     QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐ明朝"), {QStringLiteral("IPAPMincho")});
     QFont::insertSubstitutions(QStringLiteral("MS UI Gothic"), {QStringLiteral("IPAGothic")});
+}
+
+void applyFormFont(QWidget* form, const QFont& font, const QList<QWidget*>& ownFonts)
+{
+    form->setFont(font);
+    for (QWidget* widget : form->findChildren<QWidget*>()) {
+        // A dialog inside the form (the About box) sets the font of its own widgets.
+        const QWidget* window = widget->window();
+        const bool inOwnDialog = window != form->window() && window->inherits("QDialog");
+        if (!ownFonts.contains(widget) && !inOwnDialog)
+            widget->setFont(font);
+    }
+}
+
+bool installJapanesePlatformTexts()
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return false;
+    auto* translator = new QTranslator(application);
+    if (!translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }

@@ -21,10 +21,12 @@
 #include <QTreeWidget>
 
 #include "BatchFileName.h"
+#include "FileErrorText.h"
 #include "GameRows.h"
 #include "HelpCommands.h"
 #include "NumberText.h"
 #include "PlatformText.h"
+#include "ProgressRepaint.h"
 #include "RowTextModel.h"
 #include "RunMemory.h"
 #include "SimFile.h"
@@ -66,15 +68,22 @@ const QString kRunBeyondMemory = QStringLiteral(
 class InputError : public std::runtime_error
 {
 public:
-    explicit InputError(const QString& text)
+    // What the message panel does when the command refuses: most refusals empty it, a count
+    // that is no whole number leaves it as it was.
+    enum class Panel { Emptied, Kept };
+
+    explicit InputError(const QString& text, Panel panel = Panel::Emptied)
         : std::runtime_error(text.toStdString())
         , text_(text)
+        , panel_(panel)
     {
     }
     const QString& text() const { return text_; }
+    Panel panel() const { return panel_; }
 
 private:
     QString text_;
+    Panel panel_;
 };
 
 // Marks the window busy for the life of one command.
@@ -94,12 +103,12 @@ private:
     bool& busy_;
 };
 
-std::int32_t wholeNumberFrom(const QString& text)
+std::int32_t wholeNumberFrom(const QString& text, InputError::Panel panel = InputError::Panel::Emptied)
 {
     const std::string utf8 = text.toStdString();
     const std::optional<std::int32_t> value = parseWholeNumber(utf8);
     if (!value)
-        throw InputError(QString::fromStdString(notWholeNumberMessage(utf8)));
+        throw InputError(QString::fromStdString(notWholeNumberMessage(utf8)), panel);
     return *value;
 }
 
@@ -169,15 +178,14 @@ void TMainForm::setAvailableMemorySource(MemorySource source)
 
 void TMainForm::setUpComponents()
 {
-    // The form's fonts are given in pixels, as the form resource of the original gives them.
+    // The form's fonts are given in pixels, so they keep their size at any screen density.
     QFont formFont = font();
     formFont.setPixelSize(12);
-    setFont(formFont);
-    for (QLabel* hint : {ui->Label4, ui->Label5}) {
-        QFont hintFont = hint->font();
-        hintFont.setPixelSize(11);
+    QFont hintFont = formFont;
+    hintFont.setPixelSize(11);
+    for (QLabel* hint : {ui->Label4, ui->Label5})
         hint->setFont(hintFont);
-    }
+    applyFormFont(this, formFont, {ui->Label4, ui->Label5});
 
     resultListModel_ = new RowTextModel(
         {QStringLiteral("PLAY数"), QStringLiteral("PLAY数2"), QStringLiteral("絵柄"), QStringLiteral("メダル数")},
@@ -201,7 +209,7 @@ void TMainForm::setUpComponents()
     clockPanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     ui->StatusBar1->setFixedHeight(kStatusBarHeight);
     ui->StatusBar1->addWidget(messagePanel_);
-    // The last panel reaches the window's right edge, as on the original platform.
+    // The last panel reaches the window's right edge.
     ui->StatusBar1->addWidget(clockPanel_, 1);
 
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -266,14 +274,15 @@ void TMainForm::FileStartMenuClick()
     std::int32_t runs = 0;
     try {
         const std::int32_t plays = playCountFromEdit();
-        runs = wholeNumberFrom(ui->SimNumEdit->text());
+        runs = wholeNumberFrom(ui->SimNumEdit->text(), InputError::Panel::Kept);
         if (runs < 1)
             throw InputError(kSimCountTooSmall);
         settingChoiceFromBox();
         refuseRunBeyondMemory(plays, runs == 1);
     } catch (const InputError& error) {
         showError(error.text());
-        setMessage(QString());
+        if (error.panel() == InputError::Panel::Emptied)
+            setMessage(QString());
         return;
     }
 
@@ -322,7 +331,7 @@ void TMainForm::FileExitMenuClick()
 
 std::int32_t TMainForm::playCountFromEdit() const
 {
-    const std::int32_t plays = wholeNumberFrom(ui->PlayNumEdit->text());
+    const std::int32_t plays = wholeNumberFrom(ui->PlayNumEdit->text(), InputError::Panel::Kept);
     if (plays < 1)
         throw InputError(kPlayCountTooSmall);
     return plays;
@@ -415,7 +424,8 @@ void TMainForm::ShowResults()
 {
     clearResults();
     try {
-        report_.rebuild(history_, [this](int percent) { ui->ProgressBar1->setValue(percent); });
+        ProgressRepaint progress(ui->ProgressBar1);
+        report_.rebuild(history_, [&progress](int percent) { progress.setValue(percent); });
     } catch (const std::bad_alloc&) {
         report_ = RunReport();
         throw;
@@ -485,7 +495,7 @@ void TMainForm::FileOpenMenuClick()
         case SimFileError::Kind::CannotOpen:
         case SimFileError::Kind::ReadFailed:
             // The user chose this file: say why nothing was loaded.
-            showError(kReadFailed + QLatin1Char('\n') + QString::fromUtf8(error.what()));
+            showError(kReadFailed + QLatin1Char('\n') + fileErrorDetails(error));
             setMessage(kReadAborted);
             break;
         default:
@@ -518,7 +528,7 @@ void TMainForm::FileSaveMenuClick()
         writeSimFile(localPath(SaveDialog.fileName()), setting, games, history_);
         setMessage(kSaved);
     } catch (const SimFileError& error) {
-        showError(kSaveFailed + QLatin1Char('\n') + QString::fromUtf8(error.what()));
+        showError(kSaveFailed + QLatin1Char('\n') + fileErrorDetails(error));
         setMessage(kSaveFailedStatus);
     }
 }

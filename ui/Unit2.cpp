@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "HelpCommands.h"
+#include "PlatformText.h"
 #include "ui_Unit2.h"
 
 TAboutBox::TAboutBox(QWidget* parent)
@@ -12,6 +13,10 @@ TAboutBox::TAboutBox(QWidget* parent)
     , ui(std::make_unique<Ui::TAboutBox>())
 {
     ui->setupUi(this);
+    // "ＭＳ Ｐゴシック" 12 pixels high, as the main window, at any screen density.
+    QFont formFont = font();
+    formFont.setPixelSize(12);
+    applyFormFont(this, formFont);
     setFixedSize(size());
     // Labels size themselves to their text; one that would run past the panel's frame moves
     // left so that it shows whole.

@@ -14,6 +14,8 @@ std::optional<QString> QtUserDialogs::chooseFile(QWidget* parent, FileDialogKind
                                                  const QString& filter)
 {
     QFileDialog dialog(parent);
+    // Qt's own dialog, in the program's Japanese whatever the desktop's dialogs would speak.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilter(filter);
     if (kind == FileDialogKind::Save) {
         dialog.setWindowTitle(QStringLiteral("名前を付けて保存"));
@@ -26,9 +28,12 @@ std::optional<QString> QtUserDialogs::chooseFile(QWidget* parent, FileDialogKind
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
     }
-    // A wildcard name such as the initial "*.sim" is a filter, not a file to preselect.
+    // A wildcard name such as the initial "*.sim" stands in the name box as it is; a real name
+    // is offered with its folder.
     const bool isPattern = fileName.contains(QLatin1Char('*')) || fileName.contains(QLatin1Char('?'));
-    if (!fileName.isEmpty() && !isPattern)
+    if (isPattern)
+        dialog.selectFile(fileName);
+    else if (!fileName.isEmpty())
         dialog.selectFile(QFileInfo(fileName).absoluteFilePath());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

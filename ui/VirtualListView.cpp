@@ -24,7 +24,9 @@ VirtualListView::VirtualListView(QWidget* parent)
     setEditTriggers(NoEditTriggers);
     setHorizontalScrollMode(ScrollPerPixel);
     setVerticalScrollMode(ScrollPerItem);
-    setAutoScroll(false);
+    // A new current row is scrolled into sight (scrollTo() costs the same at any row count), so
+    // the arrow keys, the page keys, Home and End keep it on screen.
+    setAutoScroll(true);
     updateRowHeight();
 }
 

@@ -37,6 +37,7 @@ private slots:
     void showsTheFixedContent_data();
     void showsTheFixedContent();
     void isAFixedDialogCentredOnTheScreen();
+    void everyControlTakesTheFormsFont();
     void linksGoToTheDesktop_data();
     void linksGoToTheDesktop();
     void opensAnyNumberOfTimesWithTheSameContent_data();
@@ -113,6 +114,18 @@ void AboutBoxTest::isAFixedDialogCentredOnTheScreen()
     const QPoint centre = box.screen()->availableGeometry().center();
     QVERIFY((box.frameGeometry().center() - centre).manhattanLength() <= 2);
     box.close();
+}
+
+void AboutBoxTest::everyControlTakesTheFormsFont()
+{
+    // 12 pixels, not 9 points: the two are equal only at 96 dots per inch.
+    TAboutBox box;
+    QList<QWidget*> widgets = box.findChildren<QWidget*>();
+    widgets.prepend(&box);
+    for (const QWidget* widget : widgets) {
+        QCOMPARE(widget->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+        QVERIFY2(widget->font().pixelSize() == 12, qPrintable(widget->objectName()));
+    }
 }
 
 void AboutBoxTest::linksGoToTheDesktop_data()

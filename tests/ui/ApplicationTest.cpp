@@ -1,12 +1,21 @@
-// The application object: its names, and an exception escaping an event handler shown in the
-// error box while the program goes on.
+// The application object: its names, the command line it ignores, Qt's own texts in Japanese,
+// and an exception escaping an event handler shown in the error box while the program goes on.
 #include <memory>
 #include <stdexcept>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QEvent>
+#include <QStyle>
 #include <QTest>
+#include <QTimer>
 
 #include "DizaruvadApplication.h"
+#include "FileDialog.h"
 #include "ScriptedDialogs.h"
 
 namespace {
@@ -59,6 +68,47 @@ private slots:
         QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.0.6.0"));
     }
 
+    // main() below hands the application Qt's own options; none of them takes effect.
+    void ignoresTheCommandLine()
+    {
+        QCOMPARE(QCoreApplication::arguments().size(), 1);
+        QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+        QVERIFY2(QApplication::style()->name().compare(QStringLiteral("windows"), Qt::CaseInsensitive) != 0,
+                 qPrintable(QApplication::style()->name()));
+    }
+
+    // Qt's own texts are Japanese whatever the locale (the test runs in the C locale).
+    void platformTextsAreJapanese()
+    {
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("キャンセル"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("アドレス:"));
+    }
+
+    // The real Open dialog: Japanese labels and buttons, "*.sim" in its name box.
+    void openDialogIsJapaneseAndOffersThePattern()
+    {
+        QString nameBox;
+        QStringList texts;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            for (const QLabel* label : dialog->findChildren<QLabel*>())
+                texts << label->text();
+            for (const QAbstractButton* button : dialog->findChild<QDialogButtonBox*>()->buttons())
+                texts << button->text();
+            dialog->reject();
+        });
+        QtUserDialogs dialogs;
+        const std::optional<QString> chosen
+            = dialogs.chooseFile(nullptr, FileDialogKind::Open, FileDialog::kInitialFileName, FileDialog::kFilter);
+        QVERIFY(!chosen);
+        QCOMPARE(nameBox, QStringLiteral("*.sim"));
+        for (const QString& japanese : {QStringLiteral("アドレス:"), QStringLiteral("ファイル名(&N):"),
+                                        QStringLiteral("ファイルの種類:"), QStringLiteral("キャンセル")})
+            QVERIFY2(texts.contains(japanese), qPrintable(texts.join(QLatin1Char('|'))));
+    }
+
     void escapedExceptionsAreShownAndTheProgramGoesOn()
     {
         ThrowingObject thrower;
@@ -82,7 +132,13 @@ private:
 int main(int argc, char* argv[])
 {
     auto dialogs = std::make_shared<ScriptedDialogs>();
-    DizaruvadApplication application(argc, argv, dialogs);
+    // Qt's own options, as a user could type them after the program's name.
+    char reverse[] = "-reverse";
+    char style[] = "-style";
+    char windows[] = "windows";
+    char* options[] = {argv[0], reverse, style, windows, nullptr};
+    int optionCount = 4;
+    DizaruvadApplication application(optionCount, options, dialogs);
     ApplicationTest test(dialogs);
     return QTest::qExec(&test, argc, argv);
 }

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -189,6 +190,7 @@ private slots:
     void menusCarryTheirCaptions_data();
     void menusCarryTheirCaptions();
     void tabOrderFollowsTheForm();
+    void everyControlTakesTheWindowsFont();
     void windowHasAFixedClientAreaWithoutMaximize();
 
     void singleRunIsDisplayed();
@@ -200,6 +202,9 @@ private slots:
     void runBeyondMemoryIsRefused();
     void allocationFailureDuringARunIsSurvived();
     void perGameListScrollsToItsEnd();
+    void progressBarTakesEveryPositionAndPaintsOncePerFrame();
+    void keyboardKeepsTheCurrentRowInSight_data();
+    void keyboardKeepsTheCurrentRowInSight();
 
     void batchWritesOneFilePerRun();
     void batchFilesEqualTheCommandLines();
@@ -212,6 +217,7 @@ private slots:
     void openShowsTheFileButLeavesTheMachine();
     void refusedFileKeepsThePreviousRun_data();
     void refusedFileKeepsThePreviousRun();
+    void unreadableFileIsReportedAndKeepsThePreviousRun_data();
     void unreadableFileIsReportedAndKeepsThePreviousRun();
     void cancelledDialogsDoNothing();
     void failedSaveIsReportedAndKeepsTheOldFile_data();
@@ -242,7 +248,8 @@ private:
     // A single run of plays games at setting; checks that it completed.
     void runOnce(const QString& plays, const QString& setting);
     ShownRun display() const;
-    QString path(const QString& name) const { return dir->filePath(name); }
+    // name inside the test's folder; an absolute name as it is.
+    QString path(const QString& name) const { return QDir::isAbsolutePath(name) ? name : dir->filePath(name); }
 
     std::shared_ptr<ScriptedDialogs> dialogs;
     std::unique_ptr<TMainForm> window;
@@ -500,6 +507,21 @@ void MainWindowTest::menusCarryTheirCaptions()
                                                                       part<QMenu>("HelpMenu")->menuAction()}));
 }
 
+void MainWindowTest::everyControlTakesTheWindowsFont()
+{
+    // Only the two hint labels of the charts have a font of their own.
+    const QStringList hints = {QStringLiteral("Label4"), QStringLiteral("Label5")};
+    runOnce(QStringLiteral("100"), QStringLiteral("1"));
+    QStringList wrong;
+    for (const QWidget* widget : window->findChildren<QWidget*>()) {
+        const int size = hints.contains(widget->objectName()) ? 11 : 12;
+        const QFont font = widget->font();
+        if (font.family() != QStringLiteral("ＭＳ Ｐゴシック") || font.pixelSize() != size)
+            wrong << QStringLiteral("%1 (%2): %3 %4px").arg(widget->objectName(), QString::fromLatin1(widget->metaObject()->className()), font.family()).arg(font.pixelSize());
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
+}
+
 void MainWindowTest::tabOrderFollowsTheForm()
 {
     const QStringList expected = {"PlayNumEdit",   "FlevelComboBox", "StartButton",  "PageControl1",
@@ -633,21 +655,27 @@ void MainWindowTest::refusedInputChangesNothing_data()
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QString>("runs");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("panel");
 
     const QString playsTooSmall = QStringLiteral("Play数は、1以上にしてください。");
     const QString runsTooSmall = QStringLiteral("Sim回数は、1以上にしてください。");
-    QTest::newRow("Play数 0") << "0" << "1" << "1" << playsTooSmall;
-    QTest::newRow("Play数 negative") << "-5" << "1" << "1" << playsTooSmall;
-    QTest::newRow("Play数 0, Sim回数 not a number") << "0" << "1" << "abc" << playsTooSmall;
-    QTest::newRow("Play数 not a number") << "abc" << "1" << "1" << "'abc' は整数ではありません";
-    QTest::newRow("Play数 empty") << "" << "1" << "1" << "'' は整数ではありません";
-    QTest::newRow("Play数 beyond 32 bits") << "2147483648" << "1" << "1" << "'2147483648' は整数ではありません";
-    QTest::newRow("Sim回数 0") << "100" << "1" << "0" << runsTooSmall;
-    QTest::newRow("Sim回数 not a number") << "100" << "1" << "x" << "'x' は整数ではありません";
-    QTest::newRow("Sim回数 empty") << "100" << "1" << "" << "'' は整数ではありません";
-    QTest::newRow("設定 not a number") << "100" << "7x" << "1" << "'7x' は整数ではありません";
-    QTest::newRow("設定 empty") << "100" << "" << "1" << "'' は整数ではありません";
-    QTest::newRow("設定 question mark with a blank") << "100" << "? " << "2" << "'? ' は整数ではありません";
+    // A count below 1 and a refused 設定 empty the message panel; a count that is no whole
+    // number leaves it as it was.
+    const QString kept = QStringLiteral("シミュレーション完了");
+    QTest::newRow("Play数 0") << "0" << "1" << "1" << playsTooSmall << QString();
+    QTest::newRow("Play数 negative") << "-5" << "1" << "1" << playsTooSmall << QString();
+    QTest::newRow("Play数 0, Sim回数 not a number") << "0" << "1" << "abc" << playsTooSmall << QString();
+    QTest::newRow("Play数 not a number") << "abc" << "1" << "1" << "'abc' は整数ではありません" << kept;
+    QTest::newRow("Play数 empty") << "" << "1" << "1" << "'' は整数ではありません" << kept;
+    QTest::newRow("Play数 beyond 32 bits") << "2147483648" << "1" << "1" << "'2147483648' は整数ではありません"
+                                           << kept;
+    QTest::newRow("Sim回数 0") << "100" << "1" << "0" << runsTooSmall << QString();
+    QTest::newRow("Sim回数 not a number") << "100" << "1" << "x" << "'x' は整数ではありません" << kept;
+    QTest::newRow("Sim回数 empty") << "100" << "1" << "" << "'' は整数ではありません" << kept;
+    QTest::newRow("設定 not a number") << "100" << "7x" << "1" << "'7x' は整数ではありません" << QString();
+    QTest::newRow("設定 empty") << "100" << "" << "1" << "'' は整数ではありません" << QString();
+    QTest::newRow("設定 question mark with a blank") << "100" << "? " << "2" << "'? ' は整数ではありません"
+                                                   << QString();
 }
 
 void MainWindowTest::refusedInputChangesNothing()
@@ -656,6 +684,7 @@ void MainWindowTest::refusedInputChangesNothing()
     QFETCH(QString, setting);
     QFETCH(QString, runs);
     QFETCH(QString, error);
+    QFETCH(QString, panel);
 
     runOnce(QStringLiteral("200"), QStringLiteral("?"));
     const std::vector<PlayRecord> before = recordsOf(window->playHistory());
@@ -666,7 +695,7 @@ void MainWindowTest::refusedInputChangesNothing()
     start();
 
     QCOMPARE(dialogs->errors, QStringList{error});
-    QCOMPARE(message(), QString());
+    QCOMPARE(message(), panel);
     QVERIFY(part<QPushButton>("StartButton")->isEnabled());
     QVERIFY(dialogs->requests.empty());
     QVERIFY(recordsOf(window->playHistory()) == before);
@@ -744,6 +773,111 @@ void MainWindowTest::perGameListScrollsToItsEnd()
     QCOMPARE(last.data().toString(), QString::number(20000));
     QCOMPARE(list->model()->index(rows - 1, 3).data().toString(),
              QString::number(window->playHistory().back().medalHistory));
+}
+
+namespace {
+
+// Notes the value a progress bar shows at each of its paints.
+class PaintLog : public QObject
+{
+public:
+    explicit PaintLog(QProgressBar* bar)
+        : bar_(bar)
+    {
+        bar->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == bar_ && event->type() == QEvent::Paint)
+            values.append(bar_->value());
+        return false;
+    }
+    QList<int> values;
+
+private:
+    QProgressBar* bar_;
+};
+
+} // namespace
+
+void MainWindowTest::progressBarTakesEveryPositionAndPaintsOncePerFrame()
+{
+    // Paints reach a window only once it is on screen.
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto* bar = part<QProgressBar>("ProgressBar1");
+    QSignalSpy positions(bar, &QProgressBar::valueChanged);
+    PaintLog paints(bar);
+    setInputs(QStringLiteral("300000"), QStringLiteral("6"), QStringLiteral("1"));
+    QElapsedTimer clock;
+    clock.start();
+    start();
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(message(), QStringLiteral("シミュレーション完了"));
+
+    QList<int> taken;
+    for (const QList<QVariant>& arguments : positions)
+        taken.append(arguments.front().toInt());
+    QList<int> every;
+    for (int i = 1; i <= 100; ++i)
+        every.append(i);
+    QCOMPARE(taken, every);
+    // One paint at the run's pass over pending events, then at most one per 16 ms.
+    QVERIFY2(paints.values.size() <= 2 + elapsed / 16,
+             qPrintable(QStringLiteral("%1 paints in %2 ms").arg(paints.values.size()).arg(elapsed)));
+    // The last position is painted with the next frame.
+    QTRY_VERIFY(!paints.values.isEmpty() && paints.values.back() == 100);
+}
+
+void MainWindowTest::keyboardKeepsTheCurrentRowInSight_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("page");
+    QTest::newRow("per-game list") << "ResultListView" << 0;
+    QTest::newRow("bonus list") << "BListView" << 1;
+}
+
+void MainWindowTest::keyboardKeepsTheCurrentRowInSight()
+{
+    QFETCH(QString, list);
+    QFETCH(int, page);
+    runOnce(QStringLiteral("20000"), QStringLiteral("6"));
+    part<QTabWidget>("PageControl1")->setCurrentIndex(page);
+    auto* view = part<VirtualListView>(qPrintable(list));
+    const int rows = view->model()->rowCount();
+    const int visible = view->fullyVisibleRowCount();
+    QVERIFY2(rows > 3 * visible, qPrintable(QString::number(rows)));
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(0, 0));
+    view->scrollToTop();
+
+    const auto expectInSight = [&](int row, const char* key) {
+        QCOMPARE(view->currentIndex().row(), row);
+        QVERIFY2(view->firstVisibleRow() <= row && row < view->firstVisibleRow() + visible,
+                 qPrintable(QStringLiteral("%1: row %2, rows %3 to %4 in sight")
+                                .arg(QLatin1String(key))
+                                .arg(row)
+                                .arg(view->firstVisibleRow())
+                                .arg(view->firstVisibleRow() + visible - 1)));
+        // The row the keys reached is the one selected, not one the view happens to show there.
+        const QModelIndexList selected = view->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.front().row(), row);
+    };
+
+    for (int i = 1; i <= visible + 2; ++i)
+        QTest::keyClick(view, Qt::Key_Down);
+    expectInSight(visible + 2, "Down");
+    QTest::keyClick(view, Qt::Key_PageDown);
+    expectInSight(2 * visible + 2, "PageDown");
+    QTest::keyClick(view, Qt::Key_End);
+    expectInSight(rows - 1, "End");
+    QTest::keyClick(view, Qt::Key_PageUp);
+    expectInSight(rows - 1 - visible, "PageUp");
+    for (int i = 1; i <= visible + 1; ++i)
+        QTest::keyClick(view, Qt::Key_Up);
+    expectInSight(rows - 2 - 2 * visible, "Up");
+    QTest::keyClick(view, Qt::Key_Home);
+    expectInSight(0, "Home");
 }
 
 void MainWindowTest::batchWritesOneFilePerRun()
@@ -966,18 +1100,29 @@ void MainWindowTest::refusedFileKeepsThePreviousRun()
     QVERIFY(display() == shownBefore);
 }
 
+void MainWindowTest::unreadableFileIsReportedAndKeepsThePreviousRun_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing file") << "missing.sim" << "ファイルがありません。";
+    QTest::newRow("a folder") << "folder.sim" << "ファイルではなくフォルダです。";
+}
+
 void MainWindowTest::unreadableFileIsReportedAndKeepsThePreviousRun()
 {
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("folder.sim")));
     runOnce(QStringLiteral("200"), QStringLiteral("3"));
     const std::vector<PlayRecord> before = recordsOf(window->playHistory());
     const ShownRun shownBefore = display();
 
-    dialogs->choose(path(QStringLiteral("missing.sim")));
+    dialogs->choose(path(name));
     action("FileOpenMenu")->trigger();
 
-    QCOMPARE(dialogs->errors.size(), 1);
-    QVERIFY(dialogs->errors.front().startsWith(QStringLiteral("シミュレーションファイルを読み込めませんでした。")));
-    QVERIFY(dialogs->errors.front().contains(QStringLiteral("missing.sim")));
+    // All in Japanese: what failed, the file, why.
+    QCOMPARE(dialogs->errors, QStringList{QStringLiteral("シミュレーションファイルを読み込めませんでした。\nファイル: ")
+                                          + path(name) + QStringLiteral("\n理由: ") + reason});
     QCOMPARE(message(), QStringLiteral("シミュレーションファイルの読み込み中断"));
     QVERIFY(part<QPushButton>("StartButton")->isEnabled());
     QVERIFY(recordsOf(window->playHistory()) == before);
@@ -1019,16 +1164,22 @@ void MainWindowTest::failedSaveIsReportedAndKeepsTheOldFile_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("limitFileSize");
 
-    QTest::newRow("missing folder") << "missing/x.sim" << false;
-    QTest::newRow("file size limit reached") << "kept.sim" << true;
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("missing folder") << "missing/x.sim" << false << "保存先のフォルダがありません。";
+    QTest::newRow("a folder in the way") << "folder.sim" << false << "ファイルではなくフォルダです。";
+    QTest::newRow("file size limit reached") << "kept.sim" << true << "ファイルが大きすぎます。";
+    QTest::newRow("disk full") << "/dev/full" << false << "ディスクの空き容量が足りません。";
 }
 
 void MainWindowTest::failedSaveIsReportedAndKeepsTheOldFile()
 {
     QFETCH(QString, target);
     QFETCH(bool, limitFileSize);
+    QFETCH(QString, reason);
     const QByteArray old = le32(3) + le32(1) + le32(1) + recordBytes({1, -3, 1, 0, 7, 0, 0});
     writeBytes(path(QStringLiteral("kept.sim")), old);
+    QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("folder.sim")));
     runOnce(QStringLiteral("2000"), QStringLiteral("1"));
 
     dialogs->choose(path(target));
@@ -1040,8 +1191,8 @@ void MainWindowTest::failedSaveIsReportedAndKeepsTheOldFile()
         std::signal(SIGXFSZ, previousHandler);
     }
 
-    QCOMPARE(dialogs->errors.size(), 1);
-    QVERIFY(dialogs->errors.front().startsWith(QStringLiteral("シミュレーションファイルに保存できませんでした。")));
+    QCOMPARE(dialogs->errors, QStringList{QStringLiteral("シミュレーションファイルに保存できませんでした。\nファイル: ")
+                                          + path(target) + QStringLiteral("\n理由: ") + reason});
     QCOMPARE(message(), QStringLiteral("シミュレーションファイルの保存に失敗しました"));
     QCOMPARE(fileBytes(path(QStringLiteral("kept.sim"))), old);
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.sim")});
