@@ -169,7 +169,7 @@ void TMainForm::setAvailableMemorySource(MemorySource source)
 
 void TMainForm::setUpComponents()
 {
-    // The form's fonts are given in pixels, as the form resource of the original gives them.
+    // The form's fonts are given in pixels, as its form resource gives them.
     QFont formFont = font();
     formFont.setPixelSize(12);
     setFont(formFont);
@@ -201,7 +201,7 @@ void TMainForm::setUpComponents()
     clockPanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     ui->StatusBar1->setFixedHeight(kStatusBarHeight);
     ui->StatusBar1->addWidget(messagePanel_);
-    // The last panel reaches the window's right edge, as on the original platform.
+    // The clock panel stretches to the window's right edge.
     ui->StatusBar1->addWidget(clockPanel_, 1);
 
     Timer1->setObjectName(QStringLiteral("Timer1"));
