@@ -52,8 +52,11 @@ struct SimFileContents
 
 // Writes the header and every record of history to path. The file is written beside the target
 // under a temporary name and renamed over it only once complete, so a failed write leaves an
-// existing file as it was. An existing target that is not a regular file (a device, a pipe) is
-// written in place. A symbolic link is written through. Throws SimFileError.
+// existing file as it was and no temporary file behind (nor does an interrupting signal in a
+// program that called removeTemporaryFilesOnInterrupt()). A replaced file's mode is kept, and
+// its owner as far as permitted; a hard link to it keeps the old contents. A symbolic link is
+// written through: the file it names is replaced, or created when missing. An existing target
+// that is not a regular file (a device, a pipe) is written in place. Throws SimFileError.
 void writeSimFile(const std::string& path, int setting, int playCount, const PlayHistory& history);
 
 // Reads a whole file into a fresh history. A trailing partial record is dropped. Throws
