@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -161,8 +162,10 @@ std::uint64_t nextNameBits()
 }
 
 // Creates an empty file with a fresh name in the folder of target, opened with the given mode
-// (which the umask, or the folder's default ACL, narrows). Returns the fd or -1 (errno set).
-int createTemporaryBeside(const std::string& target, mode_t mode, std::string& temporaryPath)
+// (which the umask, or the folder's default ACL, narrows), and lists it in temporary before the
+// file exists, so that no moment passes where a signal would leave it behind. Returns the fd or
+// -1 (errno set).
+int createTemporaryBeside(const std::string& target, mode_t mode, std::optional<TemporaryFile>& temporary)
 {
     static constexpr char kNameChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     const std::size_t slash = target.rfind('/');
@@ -172,10 +175,17 @@ int createTemporaryBeside(const std::string& target, mode_t mode, std::string& t
         std::string name = ".dizaruvad-";
         for (int i = 0; i < 10; ++i, bits /= 62)
             name += kNameChars[bits % 62];
-        temporaryPath = folder + name + ".tmp";
-        const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
+        temporary.emplace(folder + name + ".tmp");
+        const int fd = ::open(temporary->path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0)
             return fd;
+        // Not ours to remove: a file of that name was there already, or none was made.
+        const int error = errno;
+        temporary->release();
+        temporary.reset();
+        errno = error;
+        if (error != EEXIST)
+            return -1;
     }
     errno = EEXIST;
     return -1;
@@ -324,11 +334,10 @@ void writeSimFile(const std::string& path, int setting, int playCount, const Pla
 
     // A file that replaces another starts private and takes the other's mode; a new one gets the
     // permissions of any new file (mode 0666 less the umask).
-    std::string temporaryPath;
-    FileDescriptor file(createTemporaryBeside(target, replacing ? 0600 : 0666, temporaryPath));
+    std::optional<TemporaryFile> temporary;
+    FileDescriptor file(createTemporaryBeside(target, replacing ? 0600 : 0666, temporary));
     if (file.get() < 0)
         failSystem(Kind::CannotCreate, path, "Cannot create", errno);
-    TemporaryFile temporary(temporaryPath);
     if (replacing)
         takeOwnerAndMode(file.get(), existing);
 
@@ -336,9 +345,9 @@ void writeSimFile(const std::string& path, int setting, int playCount, const Pla
     const int closeError = file.close();
     if (error != 0 || closeError != 0)
         failSystem(Kind::WriteFailed, path, "Cannot write", error != 0 ? error : closeError);
-    if (::rename(temporaryPath.c_str(), target.c_str()) != 0)
+    if (::rename(temporary->path().c_str(), target.c_str()) != 0)
         failSystem(Kind::CannotReplace, path, "Cannot replace", errno);
-    temporary.release();
+    temporary->release();
 }
 
 SimFileContents readSimFile(const std::string& path)
