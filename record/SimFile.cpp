@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <span>
 #include <type_traits>
@@ -310,6 +311,32 @@ void readRecords(int fd, const std::string& path, const struct stat& info, PlayH
     }
 }
 
+// A file's size tells its record count before anything is read: a sparse or hand-made file that
+// claims gigabytes is refused at once instead of filling memory until the system ends the program.
+void refuseBeyondMemory(const std::string& path, std::uint64_t fileBytes, std::size_t capacity,
+                        const ReadMemoryCheck& memory)
+{
+    if (!memory.availableBytes || fileBytes <= kSimHeaderBytes)
+        return;
+    const std::uint64_t records = (fileBytes - kSimHeaderBytes) / kSimRecordBytes;
+    const std::uint64_t newRecords = records > capacity ? records - capacity : 0;
+    // newRecords * 28 is at most the file's size; the caller's share saturates instead of wrapping.
+    constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t extra = memory.extraBytesPerRecord;
+    const std::uint64_t extraBytes = extra != 0 && records > kMost / extra ? kMost : records * extra;
+    const std::uint64_t recordBytes = newRecords * kSimRecordBytes;
+    const std::uint64_t needed = extraBytes > kMost - recordBytes ? kMost : recordBytes + extraBytes;
+    if (needed == 0)
+        return;
+    const std::optional<std::uint64_t> available = memory.availableBytes();
+    if (!available || needed <= *available)
+        return;
+    fail(Kind::NotEnoughMemory, path,
+         "'" + path + "' holds " + std::to_string(records) + " play records, which need "
+             + std::to_string(mebibytesRoundedUp(needed)) + " MB of memory; "
+             + std::to_string(*available >> 20) + " MB are available");
+}
+
 } // namespace
 
 SimFileError::SimFileError(Kind kind, const std::string& path, const std::string& message, int systemError)
@@ -350,14 +377,14 @@ void writeSimFile(const std::string& path, int setting, int playCount, const Pla
     temporary->release();
 }
 
-SimFileContents readSimFile(const std::string& path)
+SimFileContents readSimFile(const std::string& path, const ReadMemoryCheck& memory)
 {
     SimFileContents contents;
-    readSimFile(path, contents);
+    readSimFile(path, contents, memory);
     return contents;
 }
 
-void readSimFile(const std::string& path, SimFileContents& spare)
+void readSimFile(const std::string& path, SimFileContents& spare, const ReadMemoryCheck& memory)
 {
     spare.history.clear();
 
@@ -382,6 +409,8 @@ void readSimFile(const std::string& path, SimFileContents& spare)
              "'" + path + "' ends inside its 12-byte header, after " + std::to_string(headerBytes) + " bytes");
     spare.setting = loadLittleEndian(header + 4);
     spare.playCount = loadLittleEndian(header + 8);
+    if (S_ISREG(info.st_mode))
+        refuseBeyondMemory(path, static_cast<std::uint64_t>(info.st_size), spare.history.capacity(), memory);
 
     readRecords(file.get(), path, info, spare.history);
 

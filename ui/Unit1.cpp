@@ -474,7 +474,7 @@ void TMainForm::FileOpenMenuClick()
     ui->StartButton->setEnabled(false);
     setMessage(kReading);
     try {
-        SimFileContents contents = readSimFile(localPath(OpenDialog.fileName()));
+        SimFileContents contents = readSimFile(localPath(OpenDialog.fileName()), {sizeof(GameRow), availableMemory_});
         history_ = std::move(contents.history);
         ui->FlevelComboBox->setEditText(QString::number(contents.setting));
         ui->PlayNumEdit->setText(QString::number(contents.playCount));
@@ -486,6 +486,10 @@ void TMainForm::FileOpenMenuClick()
         case SimFileError::Kind::ReadFailed:
             // The user chose this file: say why nothing was loaded.
             showError(kReadFailed + QLatin1Char('\n') + QString::fromUtf8(error.what()));
+            setMessage(kReadAborted);
+            break;
+        case SimFileError::Kind::NotEnoughMemory:
+            showError(kOutOfMemory);
             setMessage(kReadAborted);
             break;
         default:

@@ -135,6 +135,20 @@ TEST_F(CliProcessTest, BadInputKeepsItsExitCodeWhenStdoutFailsToo)
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
 }
 
+TEST_F(CliProcessTest, ShowRefusesAFileBeyondMemoryBeforeReadingIt)
+{
+    // A valid header and a hole: a 1 TiB file no test machine has the memory for.
+    const std::string path = work("huge.sim");
+    std::ofstream(path, std::ios::binary).write("\3\0\0\0\1\0\0\0\144\0\0\0", 12);
+    if (::truncate(path.c_str(), off_t{1} << 40) != 0)
+        GTEST_SKIP() << "the file system cannot hold a sparse file of 1 TiB";
+    EXPECT_EQ(run({"show", path}, "/dev/null"), 2);
+    const std::string message = textOf(errPath());
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_NE(message.find("39268272420 play records"), std::string::npos) << message;
+    EXPECT_NE(message.find("MB are available"), std::string::npos) << message;
+}
+
 TEST_F(CliProcessTest, InterruptedWriteLeavesNoTemporaryFile)
 {
     for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
