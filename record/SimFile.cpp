@@ -67,7 +67,7 @@ std::int32_t loadLittleEndian(const unsigned char* in)
                                      | std::uint32_t{in[2]} << 16 | std::uint32_t{in[3]} << 24);
 }
 
-void swapFieldBytes(PlayRecord& record)
+[[maybe_unused]] void swapFieldBytes(PlayRecord& record)
 {
     auto* fields = reinterpret_cast<std::int32_t*>(&record);
     for (std::size_t i = 0; i < kFieldsPerRecord; ++i)
