@@ -6,3 +6,5 @@ bash scripts/install-deps.sh
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure
 bash scripts/check-install.sh build
+bash scripts/test-sanitizers.sh
+bash scripts/fuzz.sh

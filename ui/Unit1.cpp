@@ -484,7 +484,7 @@ void TMainForm::FileOpenMenuClick()
     ui->StartButton->setEnabled(false);
     setMessage(kReading);
     try {
-        SimFileContents contents = readSimFile(localPath(OpenDialog.fileName()));
+        SimFileContents contents = readSimFile(localPath(OpenDialog.fileName()), {sizeof(GameRow), availableMemory_});
         history_ = std::move(contents.history);
         ui->FlevelComboBox->setEditText(QString::number(contents.setting));
         ui->PlayNumEdit->setText(QString::number(contents.playCount));
@@ -496,6 +496,10 @@ void TMainForm::FileOpenMenuClick()
         case SimFileError::Kind::ReadFailed:
             // The user chose this file: say why nothing was loaded.
             showError(kReadFailed + QLatin1Char('\n') + fileErrorDetails(error));
+            setMessage(kReadAborted);
+            break;
+        case SimFileError::Kind::NotEnoughMemory:
+            showError(kOutOfMemory);
             setMessage(kReadAborted);
             break;
         default:
