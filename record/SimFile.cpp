@@ -82,6 +82,8 @@ public:
     FileDescriptor& operator=(const FileDescriptor&) = delete;
 
     int get() const { return fd_; }
+    // Hands the descriptor over to the caller.
+    void release() { fd_ = -1; }
     // Closes now and returns 0 or the errno of a failed close.
     int close()
     {
@@ -115,15 +117,17 @@ int writeAll(int fd, const unsigned char* data, std::size_t size)
     return 0;
 }
 
-int writeContents(int fd, int setting, int playCount, std::span<const PlayRecord> records)
+int writeHeader(int fd, int setting, int playCount)
 {
     unsigned char header[kSimHeaderBytes];
     storeLittleEndian(header, kSimFileFormat);
     storeLittleEndian(header + 4, setting);
     storeLittleEndian(header + 8, playCount);
-    if (const int error = writeAll(fd, header, sizeof header))
-        return error;
+    return writeAll(fd, header, sizeof header);
+}
 
+int writeRecords(int fd, std::span<const PlayRecord> records)
+{
     if constexpr (kLittleEndianHost) {
         // The records in memory are the file's bytes already: hand them over in one piece.
         return writeAll(fd, reinterpret_cast<const unsigned char*>(records.data()), records.size_bytes());
@@ -142,6 +146,13 @@ int writeContents(int fd, int setting, int playCount, std::span<const PlayRecord
         }
         return 0;
     }
+}
+
+int writeContents(int fd, int setting, int playCount, std::span<const PlayRecord> records)
+{
+    if (const int error = writeHeader(fd, setting, playCount))
+        return error;
+    return writeRecords(fd, records);
 }
 
 std::uint64_t nextNameBits()
@@ -307,14 +318,14 @@ SimFileContents readSimFile(const std::string& path)
     return contents;
 }
 
-void readSimFile(const std::string& path, SimFileContents& spare)
-{
-    spare.history.clear();
+namespace {
 
+// Opens path for reading and checks its header; returns the open file. Throws SimFileError.
+int openAndReadHeader(const std::string& path, struct stat& info, int& setting, int& playCount)
+{
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0)
         failSystem(Kind::CannotOpen, path, "Cannot open", errno);
-    struct stat info;
     if (::fstat(file.get(), &info) != 0)
         failSystem(Kind::CannotOpen, path, "Cannot open", errno);
     if (S_ISDIR(info.st_mode))
@@ -330,15 +341,148 @@ void readSimFile(const std::string& path, SimFileContents& spare)
     if (headerBytes < kSimHeaderBytes)
         fail(Kind::HeaderCutShort, path,
              "'" + path + "' ends inside its 12-byte header, after " + std::to_string(headerBytes) + " bytes");
-    spare.setting = loadLittleEndian(header + 4);
-    spare.playCount = loadLittleEndian(header + 8);
+    setting = loadLittleEndian(header + 4);
+    playCount = loadLittleEndian(header + 8);
+    const int fd = file.get();
+    file.release();
+    return fd;
+}
+
+// A run to show needs a record, and its last record must count a normal game.
+void checkShowable(const std::string& path, std::size_t records, std::int32_t lastGames)
+{
+    if (records == 0)
+        fail(Kind::NoCompleteRecord, path, "'" + path + "' holds no complete play record");
+    if (lastGames < 1)
+        fail(Kind::LastGameBelowOne, path,
+             "The last play record of '" + path + "' counts " + std::to_string(lastGames)
+                 + " normal games; a run to show needs at least 1");
+}
+
+} // namespace
+
+void readSimFile(const std::string& path, SimFileContents& spare)
+{
+    spare.history.clear();
+
+    struct stat info;
+    FileDescriptor file(openAndReadHeader(path, info, spare.setting, spare.playCount));
 
     readRecords(file.get(), path, info, spare.history);
 
-    if (spare.history.empty())
-        fail(Kind::NoCompleteRecord, path, "'" + path + "' holds no complete play record");
-    if (const std::int32_t games = spare.history.back().gameHistory; games < 1)
-        fail(Kind::LastGameBelowOne, path,
-             "The last play record of '" + path + "' counts " + std::to_string(games)
-                 + " normal games; a run to show needs at least 1");
+    checkShowable(path, spare.history.size(), spare.history.empty() ? 0 : spare.history.back().gameHistory);
+}
+
+SimFileReader::SimFileReader(const std::string& path) : path_(path)
+{
+    struct stat info;
+    fd_ = openAndReadHeader(path, info, setting_, playCount_);
+}
+
+SimFileReader::~SimFileReader()
+{
+    ::close(fd_);
+}
+
+std::size_t SimFileReader::read(std::span<PlayRecord> out)
+{
+    if (out.empty())
+        return 0;
+    auto* bytes = reinterpret_cast<unsigned char*>(out.data());
+    std::memcpy(bytes, pending_, pendingBytes_);
+    std::size_t filled = pendingBytes_;
+    while (!atEnd_ && filled < out.size_bytes()) {
+        const std::size_t got = readSome(fd_, bytes + filled, out.size_bytes() - filled, path_);
+        if (got == 0)
+            atEnd_ = true;
+        filled += got;
+    }
+    const std::size_t complete = filled / kSimRecordBytes;
+    pendingBytes_ = filled - complete * kSimRecordBytes;
+    std::memcpy(pending_, bytes + complete * kSimRecordBytes, pendingBytes_);
+    if constexpr (!kLittleEndianHost) {
+        for (std::size_t i = 0; i < complete; ++i)
+            swapFieldBytes(out[i]);
+    }
+    if (complete != 0) {
+        records_ += complete;
+        lastGames_ = out[complete - 1].gameHistory;
+    }
+    return complete;
+}
+
+void SimFileReader::checkShowable() const
+{
+    ::checkShowable(path_, records_, lastGames_);
+}
+
+SimFileWriter::SimFileWriter(const std::string& path, int setting, int playCount) : path_(path), target_(path)
+{
+    // The same choices as writeSimFile: through a symbolic link, in place for a device or a pipe,
+    // else a temporary file beside the target.
+    struct stat info;
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            target_ = resolved;
+            std::free(resolved);
+        }
+    }
+    if (::stat(target_.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd_ < 0)
+            failSystem(Kind::CannotCreate, path, "Cannot open for writing", errno);
+    } else {
+        fd_ = createTemporaryBeside(target_, temporaryPath_);
+        if (fd_ < 0)
+            failSystem(Kind::CannotCreate, path, "Cannot create", errno);
+    }
+    if (const int error = writeHeader(fd_, setting, playCount))
+        fail(error);
+}
+
+SimFileWriter::~SimFileWriter()
+{
+    abandon();
+}
+
+void SimFileWriter::abandon()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (!temporaryPath_.empty())
+        ::unlink(temporaryPath_.c_str());
+    temporaryPath_.clear();
+}
+
+void SimFileWriter::fail(int error)
+{
+    abandon();
+    failSystem(Kind::WriteFailed, path_, "Cannot write", error);
+}
+
+void SimFileWriter::write(std::span<const PlayRecord> records)
+{
+    if (fd_ < 0)
+        throw std::logic_error("SimFileWriter::write after finish or failure");
+    if (const int error = writeRecords(fd_, records))
+        fail(error);
+}
+
+void SimFileWriter::finish()
+{
+    if (fd_ < 0)
+        throw std::logic_error("SimFileWriter::finish after finish or failure");
+    const int closeResult = ::close(fd_);
+    fd_ = -1;
+    if (closeResult != 0)
+        fail(errno);
+    if (temporaryPath_.empty())
+        return; // written in place
+    if (::rename(temporaryPath_.c_str(), target_.c_str()) != 0) {
+        const int error = errno;
+        abandon();
+        failSystem(Kind::CannotReplace, path_, "Cannot replace", error);
+    }
+    temporaryPath_.clear();
 }

@@ -2,6 +2,7 @@
 // play count) and one 28-byte play record per game, every field a little-endian int32.
 #pragma once
 
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -56,6 +57,34 @@ struct SimFileContents
 // written in place. A symbolic link is written through. Throws SimFileError.
 void writeSimFile(const std::string& path, int setting, int playCount, const PlayHistory& history);
 
+// Writes a file block by block, for a run too large to keep: the same file as writeSimFile of
+// all the blocks' records, through the same temporary file and rename (or in place for a device
+// or a pipe). Until finish() the target is untouched; an unfinished writer removes its temporary
+// file. Each operation throws SimFileError on failure, after which the writer is spent.
+class SimFileWriter
+{
+public:
+    // Creates the temporary file (or opens a device in place) and writes the header.
+    SimFileWriter(const std::string& path, int setting, int playCount);
+    ~SimFileWriter();
+    SimFileWriter(const SimFileWriter&) = delete;
+    SimFileWriter& operator=(const SimFileWriter&) = delete;
+
+    // Appends records after those written before.
+    void write(std::span<const PlayRecord> records);
+    // Closes the file and renames it over the target.
+    void finish();
+
+private:
+    void abandon();
+    [[noreturn]] void fail(int error);
+
+    std::string path_;
+    std::string target_;
+    std::string temporaryPath_; // empty when writing in place
+    int fd_ = -1;
+};
+
 // Reads a whole file into a fresh history. A trailing partial record is dropped. Throws
 // SimFileError for a file that cannot be shown, std::bad_alloc when its records do not fit in
 // memory; nothing of the caller's changes then.
@@ -64,3 +93,34 @@ SimFileContents readSimFile(const std::string& path);
 // The same into a spare the caller keeps, so a second read reuses its memory. The spare's old
 // contents are lost either way; the caller swaps it in for its current history only on success.
 void readSimFile(const std::string& path, SimFileContents& spare);
+
+// Reads a file's records block by block, for a caller that needs no whole history: the header is
+// checked as readSimFile checks it, and a trailing partial record is dropped. Throws SimFileError.
+class SimFileReader
+{
+public:
+    explicit SimFileReader(const std::string& path);
+    ~SimFileReader();
+    SimFileReader(const SimFileReader&) = delete;
+    SimFileReader& operator=(const SimFileReader&) = delete;
+
+    int setting() const { return setting_; }
+    int playCount() const { return playCount_; }
+
+    // Fills out with the next records; returns how many, 0 at the end of the file.
+    std::size_t read(std::span<PlayRecord> out);
+    // After the last read: throws the error readSimFile gives for a file without a complete record
+    // or whose last record counts no normal game.
+    void checkShowable() const;
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    int setting_ = 0;
+    int playCount_ = 0;
+    unsigned char pending_[kSimRecordBytes]; // the start of a record cut by the last read
+    std::size_t pendingBytes_ = 0;
+    bool atEnd_ = false;
+    std::size_t records_ = 0;
+    std::int32_t lastGames_ = 0;
+};
