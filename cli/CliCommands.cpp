@@ -192,7 +192,7 @@ int showCommand(const std::vector<std::string>& arguments, std::ostream& out)
         readSimFile(path, contents);
         tally.add(contents.history.records());
     } else {
-        constexpr std::size_t kBlockRecords = std::size_t{1} << 15;
+        constexpr std::size_t kBlockRecords = std::size_t{1} << 12; // 112 KiB: stays in the cache
         std::vector<PlayRecord> block(kBlockRecords);
         SimFileReader reader(path);
         while (const std::size_t count = reader.read(block))
@@ -204,8 +204,20 @@ int showCommand(const std::vector<std::string>& arguments, std::ostream& out)
     for (const auto& row : tally.smallWinRows())
         printColumns(out, std::array<std::string_view, 4>{row.caption, row.count, row.rate, row.inverseRate});
     out << '\n';
-    for (const auto& row : tally.bonusRows())
-        printColumns(out, bonusRowTexts(row));
+    // One row per bonus, tens of thousands in a long run: made in one text, written at once.
+    std::string bonusText;
+    for (const auto& row : tally.bonusRows()) {
+        char number[kIntegerTextCapacity];
+        for (const std::int64_t value : {std::int64_t{row.game}, std::int64_t{row.gap}}) {
+            bonusText.append(number, writeIntegerText(value, number));
+            bonusText += '\t';
+        }
+        bonusText += row.isBig ? "BIG\t" : "REG\t";
+        if (row.gain)
+            bonusText.append(number, writeIntegerText(*row.gain, number));
+        bonusText += '\n';
+    }
+    out << bonusText;
     if (withGames) {
         out << '\n';
         // Formatted a block at a time into one buffer and handed to the stream in large writes.

@@ -7,31 +7,53 @@ void RunTally::add(std::span<const PlayRecord> records)
 {
     if (records.empty())
         return;
-    std::array<std::int64_t, 16> counts{};
-    for (const PlayRecord& record : records) {
+    // Four histograms, one per record of a group of four, so that runs of one symbol do not wait
+    // on one counter; the open row's state in locals, so that the compiler keeps it in registers.
+    std::array<std::array<std::int64_t, 16>, 4> counts{};
+    bool open = bonusRowOpen_;
+    std::int32_t openMedals = openBonusMedals_;
+    const PlayRecord* const data = records.data();
+    const std::size_t count = records.size();
+
+    auto tally = [&](std::size_t i, std::array<std::int64_t, 16>& lane) __attribute__((always_inline)) {
+        const PlayRecord& record = data[i];
         const RowSymbol symbol = rowSymbolOf(record);
-        ++counts[symbol];
+        ++lane[symbol];
         // Only normal games touch the bonus list: one that wins a bonus, or the first one after
         // a bonus (gap 1) while its row waits for the gain.
         const bool winsBonus = symbol == NormalBig || symbol == NormalReg;
-        const bool closesBonus = bonusRowOpen_ && symbol < kBonusSymbolFlag && record.gapHistory == 1;
+        const bool closesBonus = open && symbol < kBonusSymbolFlag && record.gapHistory == 1;
         if (winsBonus || closesBonus) [[unlikely]] {
             if (closesBonus) {
-                bonusRows_.back().gain = std::int64_t{lastMedals_} - openBonusMedals_ + machine::kBonusWinPayout;
-                bonusRowOpen_ = false;
+                const std::int32_t lastMedals = i != 0 ? data[i - 1].medalHistory : lastMedals_;
+                bonusRows_.back().gain = std::int64_t{lastMedals} - openMedals + machine::kBonusWinPayout;
+                open = false;
             }
             if (winsBonus) {
                 bonusRows_.push_back({record.gameHistory, record.gapHistory, symbol == NormalBig, std::nullopt});
-                bonusRowOpen_ = true;
-                openBonusMedals_ = record.medalHistory;
+                open = true;
+                openMedals = record.medalHistory;
             }
         }
-        lastMedals_ = record.medalHistory;
+    };
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        tally(i, counts[0]);
+        tally(i + 1, counts[1]);
+        tally(i + 2, counts[2]);
+        tally(i + 3, counts[3]);
     }
-    for (std::size_t i = 0; i < counts.size(); ++i)
-        counts_[i] += counts[i];
+    for (; i < count; ++i)
+        tally(i, counts[0]);
+
+    for (const auto& lane : counts)
+        for (std::size_t symbol = 0; symbol < lane.size(); ++symbol)
+            counts_[symbol] += lane[symbol];
+    bonusRowOpen_ = open;
+    openBonusMedals_ = openMedals;
+    lastMedals_ = records.back().medalHistory;
     lastGames_ = records.back().gameHistory;
-    records_ += records.size();
+    records_ += count;
 }
 
 std::string RunTally::summaryText() const
