@@ -192,11 +192,9 @@ int showCommand(const std::vector<std::string>& arguments, std::ostream& out)
         readSimFile(path, contents);
         tally.add(contents.history.records());
     } else {
-        constexpr std::size_t kBlockRecords = std::size_t{1} << 12; // 112 KiB: stays in the cache
-        std::vector<PlayRecord> block(kBlockRecords);
         SimFileReader reader(path);
-        while (const std::size_t count = reader.read(block))
-            tally.add({block.data(), count});
+        for (std::span<const PlayRecord> records; !(records = reader.next()).empty();)
+            tally.add(records);
         reader.checkShowable();
     }
 

@@ -5,15 +5,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -373,42 +379,156 @@ void readSimFile(const std::string& path, SimFileContents& spare)
     checkShowable(path, spare.history.size(), spare.history.empty() ? 0 : spare.history.back().gameHistory);
 }
 
+// Blocks read ahead of the caller on a helper thread, so that reading the file and working on
+// its records run side by side. Blocks are filled and handed out in order, in a ring of buffers.
+struct SimFileReader::ReadAhead
+{
+    static constexpr std::size_t kBuffers = 4;
+    static constexpr std::size_t kBlockRecords = std::size_t{1} << 15;
+
+    ReadAhead(int fd, const std::string& path) : fd(fd), path(path)
+    {
+        for (auto& buffer : buffers)
+            buffer.resize(kBlockRecords);
+    }
+
+    // Fills buffer with the next whole records; 0 at the end of the file. Runs on one thread at a time.
+    std::size_t fill(std::vector<PlayRecord>& buffer)
+    {
+        auto* bytes = reinterpret_cast<unsigned char*>(buffer.data());
+        const std::size_t size = buffer.size() * sizeof(PlayRecord);
+        std::memcpy(bytes, pending, pendingBytes);
+        std::size_t filled = pendingBytes;
+        while (!atEnd && filled < size) {
+            const std::size_t got = readSome(fd, bytes + filled, size - filled, path);
+            if (got == 0)
+                atEnd = true;
+            filled += got;
+        }
+        const std::size_t complete = filled / kSimRecordBytes;
+        pendingBytes = filled - complete * kSimRecordBytes; // dropped at the end of the file
+        std::memcpy(pending, bytes + complete * kSimRecordBytes, pendingBytes);
+        if constexpr (!kLittleEndianHost) {
+            for (std::size_t i = 0; i < complete; ++i)
+                swapFieldBytes(buffer[i]);
+        }
+        return complete;
+    }
+
+    void produce()
+    {
+        try {
+            for (;;) {
+                std::size_t index = 0;
+                {
+                    std::unique_lock lock(mutex);
+                    freed.wait(lock, [this] { return stop || produced - consumed < kBuffers; });
+                    if (stop)
+                        return;
+                    index = produced % kBuffers;
+                }
+                const std::size_t count = fill(buffers[index]);
+                {
+                    std::lock_guard lock(mutex);
+                    counts[index] = count;
+                    ++produced;
+                }
+                filled.notify_one();
+                if (count == 0)
+                    return;
+            }
+        } catch (...) {
+            {
+                std::lock_guard lock(mutex);
+                error = std::current_exception();
+            }
+            filled.notify_one();
+        }
+    }
+
+    int fd;
+    std::string path;
+    unsigned char pending[kSimRecordBytes]; // the start of a record cut by the last read
+    std::size_t pendingBytes = 0;
+    bool atEnd = false;
+
+    std::array<std::vector<PlayRecord>, kBuffers> buffers;
+    std::array<std::size_t, kBuffers> counts{};
+    std::mutex mutex;
+    std::condition_variable filled; // a block was filled, or reading failed
+    std::condition_variable freed;  // a block was handed back, or the reader stops
+    std::size_t produced = 0;       // blocks filled so far
+    std::size_t consumed = 0;       // blocks handed back so far
+    std::exception_ptr error;
+    bool stop = false;
+    std::thread thread; // not joinable when none could be started: the caller's thread reads
+};
+
 SimFileReader::SimFileReader(const std::string& path) : path_(path)
 {
     struct stat info;
-    fd_ = openAndReadHeader(path, info, setting_, playCount_);
+    const int fd = openAndReadHeader(path, info, setting_, playCount_);
+    try {
+        ahead_ = std::make_unique<ReadAhead>(fd, path);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    try {
+        ahead_->thread = std::thread([ahead = ahead_.get()] { ahead->produce(); });
+    } catch (const std::system_error&) {
+        // Only a speed-up: without a thread, next() reads each block itself.
+    }
 }
 
 SimFileReader::~SimFileReader()
 {
-    ::close(fd_);
+    if (ahead_->thread.joinable()) {
+        {
+            std::lock_guard lock(ahead_->mutex);
+            ahead_->stop = true;
+        }
+        ahead_->freed.notify_one();
+        ahead_->thread.join();
+    }
+    ::close(ahead_->fd);
 }
 
-std::size_t SimFileReader::read(std::span<PlayRecord> out)
+std::span<const PlayRecord> SimFileReader::next()
 {
-    if (out.empty())
-        return 0;
-    auto* bytes = reinterpret_cast<unsigned char*>(out.data());
-    std::memcpy(bytes, pending_, pendingBytes_);
-    std::size_t filled = pendingBytes_;
-    while (!atEnd_ && filled < out.size_bytes()) {
-        const std::size_t got = readSome(fd_, bytes + filled, out.size_bytes() - filled, path_);
-        if (got == 0)
-            atEnd_ = true;
-        filled += got;
+    if (finished_)
+        return {};
+    ReadAhead& ahead = *ahead_;
+    std::size_t index = 0;
+    std::size_t count = 0;
+    if (!ahead.thread.joinable()) {
+        count = ahead.fill(ahead.buffers[0]);
+    } else {
+        {
+            std::unique_lock lock(ahead.mutex);
+            if (holdsBlock_)
+                ++ahead.consumed;
+            holdsBlock_ = false;
+        }
+        ahead.freed.notify_one();
+        std::unique_lock lock(ahead.mutex);
+        ahead.filled.wait(lock, [&ahead] { return ahead.produced > ahead.consumed || ahead.error; });
+        if (ahead.produced == ahead.consumed) {
+            finished_ = true;
+            std::rethrow_exception(ahead.error);
+        }
+        index = ahead.consumed % ReadAhead::kBuffers;
+        count = ahead.counts[index];
+        holdsBlock_ = true;
     }
-    const std::size_t complete = filled / kSimRecordBytes;
-    pendingBytes_ = filled - complete * kSimRecordBytes;
-    std::memcpy(pending_, bytes + complete * kSimRecordBytes, pendingBytes_);
-    if constexpr (!kLittleEndianHost) {
-        for (std::size_t i = 0; i < complete; ++i)
-            swapFieldBytes(out[i]);
+    if (count == 0) {
+        finished_ = true;
+        return {};
     }
-    if (complete != 0) {
-        records_ += complete;
-        lastGames_ = out[complete - 1].gameHistory;
-    }
-    return complete;
+    const std::span<const PlayRecord> records(ahead.buffers[index].data(), count);
+    records_ += count;
+    lastGames_ = records.back().gameHistory;
+    return records;
 }
 
 void SimFileReader::checkShowable() const

@@ -2,6 +2,7 @@
 // play count) and one 28-byte play record per game, every field a little-endian int32.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -95,7 +96,9 @@ SimFileContents readSimFile(const std::string& path);
 void readSimFile(const std::string& path, SimFileContents& spare);
 
 // Reads a file's records block by block, for a caller that needs no whole history: the header is
-// checked as readSimFile checks it, and a trailing partial record is dropped. Throws SimFileError.
+// checked as readSimFile checks it, and a trailing partial record is dropped. The blocks are read
+// ahead on a helper thread, so that the caller works on one while the next is read. Throws
+// SimFileError.
 class SimFileReader
 {
 public:
@@ -107,20 +110,21 @@ public:
     int setting() const { return setting_; }
     int playCount() const { return playCount_; }
 
-    // Fills out with the next records; returns how many, 0 at the end of the file.
-    std::size_t read(std::span<PlayRecord> out);
-    // After the last read: throws the error readSimFile gives for a file without a complete record
-    // or whose last record counts no normal game.
+    // The next records of the file, valid until the next call; empty at the end of the file.
+    std::span<const PlayRecord> next();
+    // After the last block: throws the error readSimFile gives for a file without a complete
+    // record or whose last record counts no normal game.
     void checkShowable() const;
 
 private:
+    struct ReadAhead;
+
     std::string path_;
-    int fd_ = -1;
     int setting_ = 0;
     int playCount_ = 0;
-    unsigned char pending_[kSimRecordBytes]; // the start of a record cut by the last read
-    std::size_t pendingBytes_ = 0;
-    bool atEnd_ = false;
+    std::unique_ptr<ReadAhead> ahead_;
+    bool holdsBlock_ = false; // the caller has the block last handed out
+    bool finished_ = false;
     std::size_t records_ = 0;
     std::int32_t lastGames_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "RunTally.h"
 
+#include <algorithm>
+
 #include "MachineNumbers.h"
 #include "RowSymbol.h"
 
@@ -7,22 +9,27 @@ void RunTally::add(std::span<const PlayRecord> records)
 {
     if (records.empty())
         return;
-    // Four histograms, one per record of a group of four, so that runs of one symbol do not wait
-    // on one counter; the open row's state in locals, so that the compiler keeps it in registers.
-    std::array<std::array<std::int64_t, 16>, 4> counts{};
+    // Only normal games count and touch the bonus list. Four histograms, one per record of a
+    // group of four, so that runs of one result do not wait on one counter; the open row's state
+    // in locals, so that the compiler keeps it in registers.
+    std::array<std::array<std::int64_t, 8>, 4> counts{};
     bool open = bonusRowOpen_;
     std::int32_t openMedals = openBonusMedals_;
     const PlayRecord* const data = records.data();
     const std::size_t count = records.size();
 
-    auto tally = [&](std::size_t i, std::array<std::int64_t, 16>& lane) __attribute__((always_inline)) {
+    auto tally = [&](std::size_t i, std::array<std::int64_t, 8>& lane) __attribute__((always_inline)) {
         const PlayRecord& record = data[i];
-        const RowSymbol symbol = rowSymbolOf(record);
-        ++lane[symbol];
-        // Only normal games touch the bonus list: one that wins a bonus, or the first one after
-        // a bonus (gap 1) while its row waits for the gain.
-        const bool winsBonus = symbol == NormalBig || symbol == NormalReg;
-        const bool closesBonus = open && symbol < kBonusSymbolFlag && record.gapHistory == 1;
+        if (record.isBonusGame())
+            return;
+        // Clamped without a branch: results come in no order a branch predictor could follow.
+        const std::uint32_t code = std::min(static_cast<std::uint32_t>(record.normalResultHistory),
+                                            std::uint32_t{kNoSymbolCode});
+        ++lane[code];
+        // A normal game that wins a bonus, or the first one after a bonus (gap 1) while its row
+        // waits for the gain.
+        const bool winsBonus = code == NormalBig || code == NormalReg;
+        const bool closesBonus = open && record.gapHistory == 1;
         if (winsBonus || closesBonus) [[unlikely]] {
             if (closesBonus) {
                 const std::int32_t lastMedals = i != 0 ? data[i - 1].medalHistory : lastMedals_;
@@ -30,7 +37,7 @@ void RunTally::add(std::span<const PlayRecord> records)
                 open = false;
             }
             if (winsBonus) {
-                bonusRows_.push_back({record.gameHistory, record.gapHistory, symbol == NormalBig, std::nullopt});
+                bonusRows_.push_back({record.gameHistory, record.gapHistory, code == NormalBig, std::nullopt});
                 open = true;
                 openMedals = record.medalHistory;
             }
@@ -47,8 +54,8 @@ void RunTally::add(std::span<const PlayRecord> records)
         tally(i, counts[0]);
 
     for (const auto& lane : counts)
-        for (std::size_t symbol = 0; symbol < lane.size(); ++symbol)
-            counts_[symbol] += lane[symbol];
+        for (std::size_t code = 0; code < lane.size(); ++code)
+            counts_[code] += lane[code];
     bonusRowOpen_ = open;
     openBonusMedals_ = openMedals;
     lastMedals_ = records.back().medalHistory;

@@ -31,7 +31,7 @@ public:
     const std::vector<BonusRow>& bonusRows() const { return bonusRows_; }
 
 private:
-    std::array<std::int64_t, 16> counts_{}; // by RowSymbol
+    std::array<std::int64_t, 8> counts_{}; // normal games by result code, 7 for any code past 6
     std::vector<BonusRow> bonusRows_;
     bool bonusRowOpen_ = false;
     std::int32_t openBonusMedals_ = 0; // medals of the record that won the open row's bonus

@@ -112,6 +112,16 @@ TEST_F(SimFileBlocksTest, WriterRefusesAMissingFolderBeforeAnyRecord)
     }
 }
 
+TEST_F(SimFileBlocksTest, ReaderStoppedEarlyEndsCleanly)
+{
+    writeSimFile(pathOf("run.sim"), 1, 1, historyOf(sampleRecords(20 * 8192)));
+    for (int blocks = 0; blocks < 3; ++blocks) {
+        SimFileReader reader(pathOf("run.sim"));
+        for (int i = 0; i < blocks; ++i)
+            EXPECT_FALSE(reader.next().empty());
+    } // the read-ahead thread is stopped and joined here
+}
+
 TEST_F(SimFileBlocksTest, WriterWritesADeviceInPlace)
 {
     SimFileWriter writer("/dev/null", 1, 1);
@@ -120,22 +130,23 @@ TEST_F(SimFileBlocksTest, WriterWritesADeviceInPlace)
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
-TEST_F(SimFileBlocksTest, ReaderGivesTheRecordsOfReadSimFileInAnyBlockSize)
+TEST_F(SimFileBlocksTest, ReaderGivesTheRecordsOfReadSimFile)
 {
-    const std::vector<PlayRecord> records = sampleRecords(500);
-    writeSimFile(pathOf("run.sim"), 5, 321, historyOf(records));
-    // A trailing partial record is dropped by both.
-    { std::ofstream(pathOf("run.sim"), std::ios::binary | std::ios::app) << "partial"; }
-    for (const std::size_t blockSize : {std::size_t{1}, std::size_t{3}, std::size_t{64}, std::size_t{4096}}) {
+    // Sizes around the reader's blocks and its ring of them.
+    for (const std::int32_t count : {1, 8191, 8192, 8193, 4 * 8192 + 5, 9 * 8192 + 1}) {
+        const std::vector<PlayRecord> records = sampleRecords(count);
+        writeSimFile(pathOf("run.sim"), 5, 321, historyOf(records));
+        // A trailing partial record is dropped by both.
+        { std::ofstream(pathOf("run.sim"), std::ios::binary | std::ios::app) << "partial"; }
         SimFileReader reader(pathOf("run.sim"));
         EXPECT_EQ(reader.setting(), 5);
         EXPECT_EQ(reader.playCount(), 321);
-        std::vector<PlayRecord> block(blockSize);
         std::vector<PlayRecord> read;
-        while (const std::size_t count = reader.read(block))
-            read.insert(read.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(count));
+        for (std::span<const PlayRecord> block; !(block = reader.next()).empty();)
+            read.insert(read.end(), block.begin(), block.end());
+        EXPECT_TRUE(reader.next().empty()); // and stays at the end
         EXPECT_NO_THROW(reader.checkShowable());
-        EXPECT_EQ(read, records) << "blocks of " << blockSize;
+        EXPECT_EQ(read, records) << "file of " << count << " records";
     }
 }
 
@@ -151,8 +162,7 @@ TEST_F(SimFileBlocksTest, ReaderRefusesWhatReadSimFileRefuses)
     };
     const auto readAll = [](const std::string& path) {
         SimFileReader reader(path);
-        std::vector<PlayRecord> block(16);
-        while (reader.read(block) != 0) {
+        while (!reader.next().empty()) {
         }
         reader.checkShowable();
     };
