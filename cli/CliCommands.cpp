@@ -184,19 +184,19 @@ int showCommand(const std::vector<std::string>& arguments, std::ostream& out)
     const std::string& path = options.positional.front();
     const bool withGames = options.hasFlag("--games");
 
-    // Without --games the records are counted block by block as they are read; the per-game
-    // list needs them all again after the lists above it, so then the file is read whole.
+    // The records are counted block by block as they are read, and read again for the per-game
+    // list, which follows the lists that need the counts. A file that cannot be read twice (a
+    // pipe) is kept whole when the per-game list is asked for.
     RunTally tally;
-    SimFileContents contents;
-    if (withGames) {
-        readSimFile(path, contents);
-        tally.add(contents.history.records());
-    } else {
-        SimFileReader reader(path);
-        for (std::span<const PlayRecord> records; !(records = reader.next()).empty();)
-            tally.add(records);
-        reader.checkShowable();
+    SimFileReader reader(path);
+    const bool keepRecords = withGames && !reader.rewindable();
+    PlayHistory kept;
+    for (std::span<const PlayRecord> records; !(records = reader.next()).empty();) {
+        tally.add(records);
+        if (keepRecords)
+            std::ranges::copy(records, kept.appendUninitialized(records.size()).begin());
     }
+    reader.checkShowable();
 
     out << tally.summaryText() << "\n\n";
     for (const auto& row : tally.smallWinRows())
@@ -221,12 +221,20 @@ int showCommand(const std::vector<std::string>& arguments, std::ostream& out)
         // Formatted a block at a time into one buffer and handed to the stream in large writes.
         constexpr std::size_t kLinesPerWrite = std::size_t{1} << 14;
         std::vector<char> text(kLinesPerWrite * kGameRowLineCapacity);
-        std::span<const PlayRecord> records = contents.history.records();
-        while (!records.empty()) {
-            const std::size_t count = std::min(records.size(), kLinesPerWrite);
-            const std::size_t length = writeGameRowLines(records.first(count), text.data());
-            out.write(text.data(), static_cast<std::streamsize>(length));
-            records = records.subspan(count);
+        auto writeLines = [&](std::span<const PlayRecord> records) {
+            while (!records.empty()) {
+                const std::size_t count = std::min(records.size(), kLinesPerWrite);
+                const std::size_t length = writeGameRowLines(records.first(count), text.data());
+                out.write(text.data(), static_cast<std::streamsize>(length));
+                records = records.subspan(count);
+            }
+        };
+        if (keepRecords) {
+            writeLines(kept.records());
+        } else {
+            reader.rewind();
+            for (std::span<const PlayRecord> records; !(records = reader.next()).empty();)
+                writeLines(records);
         }
     }
     return kCliOk;

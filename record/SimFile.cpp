@@ -468,12 +468,24 @@ SimFileReader::SimFileReader(const std::string& path) : path_(path)
 {
     struct stat info;
     const int fd = openAndReadHeader(path, info, setting_, playCount_);
+    rewindable_ = S_ISREG(info.st_mode);
     try {
         ahead_ = std::make_unique<ReadAhead>(fd, path);
     } catch (...) {
         ::close(fd);
         throw;
     }
+    startReadingAhead();
+}
+
+SimFileReader::~SimFileReader()
+{
+    stopReadingAhead();
+    ::close(ahead_->fd);
+}
+
+void SimFileReader::startReadingAhead()
+{
     try {
         ahead_->thread = std::thread([ahead = ahead_.get()] { ahead->produce(); });
     } catch (const std::system_error&) {
@@ -481,17 +493,36 @@ SimFileReader::SimFileReader(const std::string& path) : path_(path)
     }
 }
 
-SimFileReader::~SimFileReader()
+void SimFileReader::stopReadingAhead()
 {
-    if (ahead_->thread.joinable()) {
-        {
-            std::lock_guard lock(ahead_->mutex);
-            ahead_->stop = true;
-        }
-        ahead_->freed.notify_one();
-        ahead_->thread.join();
+    if (!ahead_->thread.joinable())
+        return;
+    {
+        std::lock_guard lock(ahead_->mutex);
+        ahead_->stop = true;
     }
-    ::close(ahead_->fd);
+    ahead_->freed.notify_one();
+    ahead_->thread.join();
+}
+
+void SimFileReader::rewind()
+{
+    if (!rewindable_)
+        throw std::logic_error("SimFileReader::rewind on a file that cannot be read twice");
+    stopReadingAhead();
+    ReadAhead& ahead = *ahead_;
+    if (::lseek(ahead.fd, static_cast<off_t>(kSimHeaderBytes), SEEK_SET) < 0)
+        failSystem(Kind::ReadFailed, path_, "Cannot read", errno);
+    ahead.pendingBytes = 0;
+    ahead.atEnd = false;
+    ahead.produced = ahead.consumed = 0;
+    ahead.error = nullptr;
+    ahead.stop = false;
+    holdsBlock_ = false;
+    finished_ = false;
+    records_ = 0;
+    lastGames_ = 0;
+    startReadingAhead();
 }
 
 std::span<const PlayRecord> SimFileReader::next()

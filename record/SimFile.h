@@ -116,13 +116,21 @@ public:
     // record or whose last record counts no normal game.
     void checkShowable() const;
 
+    // Whether the records can be read again: a regular file, not a pipe or a device.
+    bool rewindable() const { return rewindable_; }
+    // Starts again at the first record, in the same file even if its name now names another.
+    void rewind();
+
 private:
     struct ReadAhead;
+    void startReadingAhead();
+    void stopReadingAhead();
 
     std::string path_;
     int setting_ = 0;
     int playCount_ = 0;
     std::unique_ptr<ReadAhead> ahead_;
+    bool rewindable_ = false;
     bool holdsBlock_ = false; // the caller has the block last handed out
     bool finished_ = false;
     std::size_t records_ = 0;
