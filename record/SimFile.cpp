@@ -87,6 +87,8 @@ public:
     FileDescriptor& operator=(const FileDescriptor&) = delete;
 
     int get() const { return fd_; }
+    // Hands the descriptor over to the caller.
+    void release() { fd_ = -1; }
     // Closes now and returns 0 or the errno of a failed close.
     int close()
     {
@@ -120,15 +122,17 @@ int writeAll(int fd, const unsigned char* data, std::size_t size)
     return 0;
 }
 
-int writeContents(int fd, int setting, int playCount, std::span<const PlayRecord> records)
+int writeHeader(int fd, int setting, int playCount)
 {
     unsigned char header[kSimHeaderBytes];
     storeLittleEndian(header, kSimFileFormat);
     storeLittleEndian(header + 4, setting);
     storeLittleEndian(header + 8, playCount);
-    if (const int error = writeAll(fd, header, sizeof header))
-        return error;
+    return writeAll(fd, header, sizeof header);
+}
 
+int writeRecords(int fd, std::span<const PlayRecord> records)
+{
     if constexpr (kLittleEndianHost) {
         // The records in memory are the file's bytes already: hand them over in one piece.
         return writeAll(fd, reinterpret_cast<const unsigned char*>(records.data()), records.size_bytes());
@@ -147,6 +151,13 @@ int writeContents(int fd, int setting, int playCount, std::span<const PlayRecord
         }
         return 0;
     }
+}
+
+int writeContents(int fd, int setting, int playCount, std::span<const PlayRecord> records)
+{
+    if (const int error = writeHeader(fd, setting, playCount))
+        return error;
+    return writeRecords(fd, records);
 }
 
 std::uint64_t nextNameBits()
@@ -387,14 +398,14 @@ SimFileContents readSimFile(const std::string& path, const ReadMemoryCheck& memo
     return contents;
 }
 
-void readSimFile(const std::string& path, SimFileContents& spare, const ReadMemoryCheck& memory)
-{
-    spare.history.clear();
+namespace {
 
+// Opens path for reading and checks its header; returns the open file. Throws SimFileError.
+int openAndReadHeader(const std::string& path, struct stat& info, int& setting, int& playCount)
+{
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0)
         failSystem(Kind::CannotOpen, path, "Cannot open", errno);
-    struct stat info;
     if (::fstat(file.get(), &info) != 0)
         failSystem(Kind::CannotOpen, path, "Cannot open", errno);
     if (S_ISDIR(info.st_mode))
@@ -410,17 +421,186 @@ void readSimFile(const std::string& path, SimFileContents& spare, const ReadMemo
     if (headerBytes < kSimHeaderBytes)
         fail(Kind::HeaderCutShort, path,
              "'" + path + "' ends inside its 12-byte header, after " + std::to_string(headerBytes) + " bytes");
-    spare.setting = loadLittleEndian(header + 4);
-    spare.playCount = loadLittleEndian(header + 8);
+    setting = loadLittleEndian(header + 4);
+    playCount = loadLittleEndian(header + 8);
+    const int fd = file.get();
+    file.release();
+    return fd;
+}
+
+// A run to show needs a record, and its last record must count a normal game.
+void checkShowable(const std::string& path, std::size_t records, std::int32_t lastGames)
+{
+    if (records == 0)
+        fail(Kind::NoCompleteRecord, path, "'" + path + "' holds no complete play record");
+    if (lastGames < 1)
+        fail(Kind::LastGameBelowOne, path,
+             "The last play record of '" + path + "' counts " + std::to_string(lastGames)
+                 + " normal games; a run to show needs at least 1");
+}
+
+} // namespace
+
+void readSimFile(const std::string& path, SimFileContents& spare, const ReadMemoryCheck& memory)
+{
+    spare.history.clear();
+
+    struct stat info;
+    FileDescriptor file(openAndReadHeader(path, info, spare.setting, spare.playCount));
     if (S_ISREG(info.st_mode))
         refuseBeyondMemory(path, static_cast<std::uint64_t>(info.st_size), spare.history.capacity(), memory);
 
     readRecords(file.get(), path, info, spare.history);
 
-    if (spare.history.empty())
-        fail(Kind::NoCompleteRecord, path, "'" + path + "' holds no complete play record");
-    if (const std::int32_t games = spare.history.back().gameHistory; games < 1)
-        fail(Kind::LastGameBelowOne, path,
-             "The last play record of '" + path + "' counts " + std::to_string(games)
-                 + " normal games; a run to show needs at least 1");
+    checkShowable(path, spare.history.size(), spare.history.empty() ? 0 : spare.history.back().gameHistory);
+}
+
+// The reader's buffer and the bytes of a record cut by the last read.
+struct SimFileReader::Buffer
+{
+    // 112 KiB: the block stays in the cache while the caller works on it.
+    static constexpr std::size_t kBlockRecords = std::size_t{1} << 12;
+
+    // Fills records with the next whole records; 0 at the end of the file.
+    std::size_t fill(int fd, const std::string& path)
+    {
+        auto* bytes = reinterpret_cast<unsigned char*>(records.data());
+        const std::size_t size = records.size() * sizeof(PlayRecord);
+        std::memcpy(bytes, pending, pendingBytes);
+        std::size_t filled = pendingBytes;
+        while (!atEnd && filled < size) {
+            const std::size_t got = readSome(fd, bytes + filled, size - filled, path);
+            if (got == 0)
+                atEnd = true;
+            filled += got;
+        }
+        const std::size_t complete = filled / kSimRecordBytes;
+        pendingBytes = filled - complete * kSimRecordBytes; // dropped at the end of the file
+        std::memcpy(pending, bytes + complete * kSimRecordBytes, pendingBytes);
+        if constexpr (!kLittleEndianHost) {
+            for (std::size_t i = 0; i < complete; ++i)
+                swapFieldBytes(records[i]);
+        }
+        return complete;
+    }
+
+    std::vector<PlayRecord> records = std::vector<PlayRecord>(kBlockRecords);
+    unsigned char pending[kSimRecordBytes];
+    std::size_t pendingBytes = 0;
+    bool atEnd = false;
+};
+
+SimFileReader::SimFileReader(const std::string& path, const ReadMemoryCheck& memory) : path_(path)
+{
+    struct stat info;
+    FileDescriptor file(openAndReadHeader(path, info, setting_, playCount_));
+    rewindable_ = S_ISREG(info.st_mode);
+    if (rewindable_)
+        refuseBeyondMemory(path, static_cast<std::uint64_t>(info.st_size), 0, memory);
+    buffer_ = std::make_unique<Buffer>();
+    fd_ = file.get();
+    file.release();
+}
+
+SimFileReader::~SimFileReader()
+{
+    ::close(fd_);
+}
+
+void SimFileReader::rewind()
+{
+    if (!rewindable_)
+        throw std::logic_error("SimFileReader::rewind on a file that cannot be read twice");
+    if (::lseek(fd_, static_cast<off_t>(kSimHeaderBytes), SEEK_SET) < 0)
+        failSystem(Kind::ReadFailed, path_, "Cannot read", errno);
+    buffer_->pendingBytes = 0;
+    buffer_->atEnd = false;
+    records_ = 0;
+    lastGames_ = 0;
+}
+
+std::span<const PlayRecord> SimFileReader::next()
+{
+    const std::size_t count = buffer_->fill(fd_, path_);
+    if (count == 0)
+        return {};
+    const std::span<const PlayRecord> records(buffer_->records.data(), count);
+    records_ += count;
+    lastGames_ = records.back().gameHistory;
+    return records;
+}
+
+void SimFileReader::checkShowable() const
+{
+    ::checkShowable(path_, records_, lastGames_);
+}
+
+SimFileWriter::SimFileWriter(const std::string& path, int setting, int playCount)
+    : path_(path)
+    , target_(followLinks(path))
+{
+    // The same choices as writeSimFile: in place for a device or a pipe, else a temporary file
+    // beside the target that takes a replaced file's mode and owner.
+    struct stat existing;
+    const bool exists = ::stat(target_.c_str(), &existing) == 0;
+    const bool replacing = exists && S_ISREG(existing.st_mode);
+    if (exists && !replacing && !S_ISDIR(existing.st_mode)) {
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd_ < 0)
+            failSystem(Kind::CannotCreate, path, "Cannot open for writing", errno);
+    } else {
+        fd_ = createTemporaryBeside(target_, replacing ? 0600 : 0666, temporary_);
+        if (fd_ < 0)
+            failSystem(Kind::CannotCreate, path, "Cannot create", errno);
+        if (replacing)
+            takeOwnerAndMode(fd_, existing);
+    }
+    if (const int error = writeHeader(fd_, setting, playCount))
+        fail(error);
+}
+
+SimFileWriter::~SimFileWriter()
+{
+    abandon();
+}
+
+void SimFileWriter::abandon()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    temporary_.reset(); // removes the temporary file
+}
+
+void SimFileWriter::fail(int error)
+{
+    abandon();
+    failSystem(Kind::WriteFailed, path_, "Cannot write", error);
+}
+
+void SimFileWriter::write(std::span<const PlayRecord> records)
+{
+    if (fd_ < 0)
+        throw std::logic_error("SimFileWriter::write after finish or failure");
+    if (const int error = writeRecords(fd_, records))
+        fail(error);
+}
+
+void SimFileWriter::finish()
+{
+    if (fd_ < 0)
+        throw std::logic_error("SimFileWriter::finish after finish or failure");
+    const int closeResult = ::close(fd_);
+    fd_ = -1;
+    if (closeResult != 0)
+        fail(errno);
+    if (!temporary_)
+        return; // written in place
+    if (::rename(temporary_->path().c_str(), target_.c_str()) != 0) {
+        const int error = errno;
+        abandon();
+        failSystem(Kind::CannotReplace, path_, "Cannot replace", error);
+    }
+    temporary_->release();
+    temporary_.reset();
 }
