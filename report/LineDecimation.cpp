@@ -24,10 +24,42 @@ SlumpLineIndex::SlumpLineIndex(std::span<const GameRow> rows)
 void SlumpLineIndex::assign(std::span<const GameRow> rows)
 {
     rows_ = rows;
+    ownRows_.clear();
     levels_.clear();
     if (rows.empty())
         return;
 
+    // Do the rows' X values ever go down, and how long is the longest bonus stack?
+    bool ascending = true;
+    std::size_t stack = 0;
+    std::size_t longestStack = 0;
+    std::int32_t x = 0; // rows before the first normal row stand at X = 0
+    for (const GameRow& row : rows) {
+        if (isBonusSymbol(row.symbol)) {
+            longestStack = std::max(longestStack, ++stack);
+            continue;
+        }
+        stack = 0;
+        ascending = ascending && row.play >= x;
+        x = row.play;
+    }
+
+    if (!ascending || longestStack > kLongestBonusStack) {
+        ownRows_.reserve(rows.size());
+        forEachSlumpPoint(rows, [this](std::int32_t pointX, std::int32_t pointY) {
+            ownRows_.push_back({pointX, 0, pointY, kNoSymbolCode});
+        });
+        if (!ascending)
+            std::stable_sort(ownRows_.begin(), ownRows_.end(),
+                             [](const GameRow& a, const GameRow& b) { return a.play < b.play; });
+        rows_ = ownRows_;
+    }
+    buildLevels();
+}
+
+void SlumpLineIndex::buildLevels()
+{
+    const std::span<const GameRow> rows = rows_;
     std::vector<Bounds> level((rows.size() + kFanOut - 1) / kFanOut);
     for (std::size_t block = 0; block < level.size(); ++block) {
         const std::size_t first = block * kFanOut;
@@ -62,6 +94,8 @@ void SlumpLineIndex::assign(std::span<const GameRow> rows)
 void SlumpLineIndex::clear()
 {
     rows_ = {};
+    ownRows_.clear();
+    ownRows_.shrink_to_fit();
     levels_.clear();
 }
 
@@ -245,6 +279,9 @@ std::vector<ChartPoint> markerPoints(std::span<const GameRow> rows, NormalResult
         if (found == code)
             markers.push_back({x, y});
     });
+    const auto byX = [](const ChartPoint& a, const ChartPoint& b) { return a.x < b.x; };
+    if (!std::is_sorted(markers.begin(), markers.end(), byX))
+        std::stable_sort(markers.begin(), markers.end(), byX);
     return markers;
 }
 
@@ -266,7 +303,8 @@ void MarkerThinner::thin(std::span<const ChartPoint> markers, const PlotWindow& 
     const double scaleX = window.width / (window.xMax - window.xMin);
     const double scaleY = window.height / (window.yMax - window.yMin);
     for (auto marker = begin; marker != end; ++marker) {
-        if (marker->y < window.yMin || marker->y > window.yMax)
+        // Both tests, since markers out of order may lie anywhere.
+        if (marker->x < window.xMin || marker->x > window.xMax || marker->y < window.yMin || marker->y > window.yMax)
             continue;
         const int column = pixelColumn(marker->x, window.xMin, scaleX, window.width);
         // Pixel rows count downwards from the top of the plot.

@@ -54,8 +54,10 @@ public:
 private:
     void paintEachBar(QPainter* painter, std::size_t first, std::size_t last);
     void paintColumns(QPainter* painter, std::size_t first, std::size_t last);
-    double toX(double value) const { return (value - xMin_) * xScale_; }
-    double toY(double value) const { return (yMax_ - value) * yScale_; }
+    // Item coordinates of a value, held a little beyond the plot in floating point, so that any
+    // height a file holds stays a small, drawable number.
+    double toX(double value) const { return std::clamp((value - xMin_) * xScale_, -2.0, size_.width() + 2); }
+    double toY(double value) const { return std::clamp((yMax_ - value) * yScale_, -2.0, size_.height() + 2); }
 
     const BonusChartView& view_;
     QSizeF size_;

@@ -138,13 +138,15 @@ void SlumpChartView::showRun(const RunReport& report)
     clearRun();
     if (report.empty())
         return;
-    line_.assign(report.gameRows());
+    rows_ = report.gameRows();
+    line_.assign(rows_);
     gameCount_ = report.gameCount();
     resetView();
 }
 
 void SlumpChartView::clearRun()
 {
+    rows_ = {};
     line_.clear();
     gameCount_ = 0;
     for (Marker& marker : markers_) {
@@ -257,7 +259,7 @@ void SlumpChartView::refreshMarker(Marker& marker, const PlotWindow& window)
         return;
     }
     if (!marker.pointsFound) {
-        marker.points = markerPoints(line_.rows(), marker.code);
+        marker.points = markerPoints(rows_, marker.code);
         marker.pointsFound = true;
     }
     thinner_.thin(marker.points, window, points_);

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include <QList>
@@ -84,6 +85,7 @@ private:
     QValueAxis* axisY_ = nullptr;
     QGraphicsSimpleTextItem* title_ = nullptr;
 
+    std::span<const GameRow> rows_; // the shown run's rows, where the markers are found
     SlumpLineIndex line_;
     std::int32_t gameCount_ = 0; // G of the shown run, 0 before any
     bool holdRefresh_ = false;    // set while several ranges change at once
