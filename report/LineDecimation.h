@@ -22,6 +22,8 @@ struct PlotWindow
     double yMax = 0;
     int width = 0;  // pixel columns
     int height = 0; // pixel rows
+
+    friend bool operator==(const PlotWindow&, const PlotWindow&) = default;
 };
 
 // Pixel column of value x in [xMin, xMax] mapped onto `columns` columns; x = xMax falls into the

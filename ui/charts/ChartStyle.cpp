@@ -5,6 +5,7 @@
 
 #include <QBrush>
 #include <QChart>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsSimpleTextItem>
 #include <QLegend>
@@ -113,4 +114,19 @@ QSizeF stackedLegendSize(QLegend* legend, qsizetype entries)
     legend->layout()->getContentsMargins(&left, &top, &right, &bottom);
     const QSizeF entry = legend->effectiveSizeHint(Qt::PreferredSize) - QSizeF(left + right, top + bottom);
     return {entry.width() + left + right, static_cast<qreal>(entries) * entry.height() + top + bottom};
+}
+
+QSizeF stackedLegendSize(QLegend* legend, const QStringList& labels, const QStringList& shown)
+{
+    // The preferred width is that of the widest entry, shown or not; entries differ only by
+    // their label's width.
+    const QFontMetricsF metrics(legend->font());
+    const auto widest = [&metrics](const QStringList& texts) {
+        qreal width = 0;
+        for (const QString& text : texts)
+            width = std::max(width, metrics.horizontalAdvance(text));
+        return width;
+    };
+    const QSizeF all = stackedLegendSize(legend, shown.size());
+    return {std::ceil(all.width() - widest(labels) + widest(shown)), all.height()};
 }

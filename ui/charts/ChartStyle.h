@@ -1,4 +1,4 @@
-// Colours, fonts and axis set-up shared by the charts of a run: the original's palette
+// Colours, fonts and axis set-up shared by the charts of a run: the chart palette's colour
 // constants and the tick spacing that keeps axis labels apart at any zoom.
 #pragma once
 
@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include "Slot.h"
 
@@ -50,3 +51,6 @@ QGraphicsSimpleTextItem* addLeftTitle(QChart* chart, const QString& text);
 // The size of a legend whose `entries` entries stack downwards: its preferred size is that of its
 // widest entry alone.
 QSizeF stackedLegendSize(QLegend* legend, qsizetype entries);
+// The same for a legend that lists only the entries labelled `shown` out of all it holds,
+// `labels`: as wide as the widest shown entry.
+QSizeF stackedLegendSize(QLegend* legend, const QStringList& labels, const QStringList& shown);
