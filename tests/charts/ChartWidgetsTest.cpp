@@ -1,6 +1,7 @@
 // The three chart widgets driven as the main window drives them: a run is shown, marker switches
 // flipped, the mouse zooms and scrolls; series, axes, legends and pixels are read back.
 #include <QChart>
+#include <QGraphicsTextItem>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <ranges>
@@ -511,7 +513,7 @@ void ChartWidgetsTest::markersOfAFileWithAnyNumbersStayInTheView()
     PlayHistory history;
     for (const std::int32_t game : {100, 150, 160, -2000000000, kMin, 160, kMax, 200})
         for (NormalResultCode code : SlumpChartView::kMarkerOrder)
-            history.append(normalGame(game, 1, code, game % 7 == 0 ? kMax : (game > 0 ? kMin : 5)));
+            history.append(normalGame(game, 1, code, std::array{kMax, kMin, 5}[history.records().size() % 3]));
     const RunReport report(history);
     SlumpChartView view;
     showSized(view, 597, 213);
@@ -531,7 +533,17 @@ void ChartWidgetsTest::markersOfAFileWithAnyNumbersStayInTheView()
         }
     }
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, plotPoint(view, 0.5, 0.5));
+    settle();
     QCOMPARE(view.axisX()->max(), 200.0);
+    // The left axis reaches beyond 32 bits, and its labels say so.
+    QVERIFY(view.axisY()->min() < kMin);
+    QVERIFY(view.axisY()->max() > kMax);
+    QStringList labels;
+    for (QGraphicsItem* item : view.scene()->items())
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item))
+            labels.append(text->toPlainText());
+    QVERIFY2(labels.contains(QString::number(static_cast<qint64>(view.axisY()->max()))), qPrintable(labels.join(' ')));
+    QVERIFY2(labels.contains(QString::number(static_cast<qint64>(view.axisY()->min()))), qPrintable(labels.join(' ')));
     // The line holds its points by X, as the series keeps them.
     const std::vector<Point> line = pointsOf(view.slumpSeries());
     QVERIFY(std::is_sorted(line.begin(), line.end(), [](const Point& a, const Point& b) { return a.x < b.x; }));

@@ -76,7 +76,9 @@ void setUpValueAxis(QValueAxis* axis, const QString& title)
     axis->setTitleBrush(QBrush(chartcolor::black));
     axis->setLabelsFont(axisFont());
     axis->setLabelsColor(chartcolor::black);
-    axis->setLabelFormat(QStringLiteral("%d"));
+    // Whole numbers as 64-bit values: axis ranges of a file's 32-bit balances reach beyond
+    // the 32 bits that "%d" reads.
+    axis->setLabelFormat(QStringLiteral("%lld"));
     axis->setLinePenColor(chartcolor::black);
     axis->setGridLinePen(QPen(QColor(128, 128, 128), 1, Qt::DotLine));
     axis->setMinorTickCount(0);

@@ -39,7 +39,7 @@ QFont formFont();       // "ＭＳ Ｐゴシック", the window's font
 // wide enough that labels on `pixels` of axis length stay at least `labelGap` pixels apart.
 double tickInterval(double span, double pixels, double labelGap, double smallest);
 
-// A value axis with a title, the axis font, integer labels and dotted grey grid lines.
+// A value axis with a title, the axis font, whole-number labels and dotted grey grid lines.
 void setUpValueAxis(QValueAxis* axis, const QString& title);
 
 // A chart of the main window: no rounded corners or shadow, small margins, no animation.
