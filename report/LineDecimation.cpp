@@ -319,3 +319,86 @@ void MarkerThinner::thin(std::span<const ChartPoint> markers, const PlotWindow& 
         }
     }
 }
+
+MarkerSeries::MarkerSeries(std::vector<ChartPoint> markers)
+    : points_(std::move(markers))
+{
+    const auto byX = [](const ChartPoint& a, const ChartPoint& b) { return a.x < b.x; };
+    if (!std::is_sorted(points_.begin(), points_.end(), byX))
+        std::stable_sort(points_.begin(), points_.end(), byX);
+    blocks_.resize(points_.size() / kBlock);
+    for (std::size_t block = 0; block < blocks_.size(); ++block) {
+        const ChartPoint* first = points_.data() + block * kBlock;
+        Block summary{first->y, first->y};
+        for (std::size_t i = 1; i < kBlock; ++i) {
+            summary.low = std::min(summary.low, first[i].y);
+            summary.high = std::max(summary.high, first[i].y);
+        }
+        blocks_[block] = summary;
+    }
+}
+
+void MarkerThinner::thin(const MarkerSeries& series, const PlotWindow& window, std::vector<ChartPoint>& out)
+{
+    out.clear();
+    if (window.width <= 0 || window.height <= 0 || !(window.xMax > window.xMin)
+        || !(window.yMax > window.yMin))
+        return;
+
+    const std::size_t width = static_cast<std::size_t>(window.width);
+    const std::size_t cellCount = width * static_cast<std::size_t>(window.height);
+    cells_.assign((cellCount + 63) / 64, 0);
+    const auto taken = [this](std::size_t cell) { return (cells_[cell / 64] >> (cell % 64) & 1) != 0; };
+
+    const std::span<const ChartPoint> markers = series.points();
+    const std::span<const MarkerSeries::Block> blocks = series.blocks();
+    const std::size_t begin = static_cast<std::size_t>(
+        std::partition_point(markers.begin(), markers.end(), [&](const ChartPoint& marker) { return marker.x < window.xMin; })
+        - markers.begin());
+    const std::size_t end = static_cast<std::size_t>(
+        std::partition_point(markers.begin() + static_cast<std::ptrdiff_t>(begin), markers.end(),
+                             [&](const ChartPoint& marker) { return !(window.xMax < marker.x); })
+        - markers.begin());
+
+    const double scaleX = window.width / (window.xMax - window.xMin);
+    const double scaleY = window.height / (window.yMax - window.yMin);
+    const auto column = [&](double x) { return pixelColumn(x, window.xMin, scaleX, window.width); };
+    const auto row = [&](double y) { return pixelColumn(-y, -window.yMax, scaleY, window.height); };
+    const auto visit = [&](const ChartPoint& marker) {
+        if (marker.x < window.xMin || marker.x > window.xMax || marker.y < window.yMin || marker.y > window.yMax)
+            return;
+        const std::size_t cell = static_cast<std::size_t>(row(marker.y)) * width + static_cast<std::size_t>(column(marker.x));
+        std::uint64_t& word = cells_[cell / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (cell % 64);
+        if ((word & bit) == 0) {
+            word |= bit;
+            out.push_back(marker);
+        }
+    };
+
+    std::size_t i = begin;
+    while (i < end) {
+        if (i % MarkerSeries::kBlock != 0 || i + MarkerSeries::kBlock > end) {
+            visit(markers[i++]);
+            continue;
+        }
+        const MarkerSeries::Block& block = blocks[i / MarkerSeries::kBlock];
+        const std::size_t last = i + MarkerSeries::kBlock - 1;
+        const int blockColumn = column(markers[i].x);
+        // In one column (X ascends) and inside the window: passed over when every cell between
+        // its lowest and highest balance is taken.
+        if (blockColumn == column(markers[last].x) && block.low >= window.yMin && block.high <= window.yMax) {
+            const int top = row(block.high);
+            const int bottom = row(block.low);
+            bool allTaken = true;
+            for (int r = top; r <= bottom && allTaken; ++r)
+                allTaken = taken(static_cast<std::size_t>(r) * width + static_cast<std::size_t>(blockColumn));
+            if (allTaken) {
+                i = last + 1;
+                continue;
+            }
+        }
+        for (; i <= last; ++i)
+            visit(markers[i]);
+    }
+}

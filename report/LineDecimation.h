@@ -128,6 +128,34 @@ void decimateSlumpLine(const SlumpLineIndex& line, double xMin, double xMax, int
 // marker in view.
 std::vector<ChartPoint> markerPoints(std::span<const GameRow> rows, NormalResultCode code);
 
+// The markers of one series in ascending X, as markerPoints gives them, with the lowest and
+// highest balance of each block of them: a block that falls into one pixel column, all of whose
+// cells between those balances are taken already, adds nothing to a thinning, which passes over
+// it without reading its markers.
+class MarkerSeries
+{
+public:
+    static constexpr std::size_t kBlock = 64;
+
+    MarkerSeries() = default;
+    // Markers out of X order are put in it, an equal X keeping its order.
+    explicit MarkerSeries(std::vector<ChartPoint> markers);
+
+    std::span<const ChartPoint> points() const { return points_; }
+    bool empty() const { return points_.empty(); }
+
+    struct Block
+    {
+        std::int32_t low;
+        std::int32_t high;
+    };
+    std::span<const Block> blocks() const { return blocks_; }
+
+private:
+    std::vector<ChartPoint> points_;
+    std::vector<Block> blocks_; // one per whole block of kBlock markers
+};
+
 // Thins the markers of one series to the first marker of each pixel cell that the window shows;
 // markers outside the window are left out. The markers are expected in ascending X, as
 // markerPoints gives them (others are never read out of bounds, but markers of the window may be
@@ -136,6 +164,8 @@ class MarkerThinner
 {
 public:
     void thin(std::span<const ChartPoint> markers, const PlotWindow& window, std::vector<ChartPoint>& out);
+    // The same markers as thin() gives for series.points(), found without reading every one.
+    void thin(const MarkerSeries& series, const PlotWindow& window, std::vector<ChartPoint>& out);
 
 private:
     std::vector<std::uint64_t> cells_;

@@ -290,6 +290,9 @@ TEST_P(MarkerThinning, KeepsTheFirstMarkerOfEveryOccupiedCellInsideTheWindow)
     std::vector<ChartPoint> thinned;
     thinner.thin(markers, window, thinned);
     EXPECT_EQ(thinned, expected);
+    std::vector<ChartPoint> fromSeries;
+    thinner.thin(MarkerSeries(markers), window, fromSeries);
+    EXPECT_EQ(fromSeries, expected);
     EXPECT_LE(thinned.size(), static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height));
     // A second call with the same window gives the same points: the cell map starts empty.
     std::vector<ChartPoint> again;
@@ -302,7 +305,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ThinningCase{"WholeRunSmallPlot", 100000, 120, 40, 0.0, 1.0, 1.0},
                     ThinningCase{"WholeRunLargePlot", 100000, 600, 200, 0.0, 1.0, 1.0},
                     ThinningCase{"ZoomedInBothAxes", 100000, 500, 150, 0.3, 0.35, 0.4},
-                    ThinningCase{"EveryMarkerInItsOwnCell", 5000, 2000, 2000, 0.0, 1.0, 1.0}),
+                    ThinningCase{"EveryMarkerInItsOwnCell", 5000, 2000, 2000, 0.0, 1.0, 1.0},
+                    ThinningCase{"ManyMarkersPerCell", 1000000, 60, 20, 0.0, 1.0, 1.0},
+                    ThinningCase{"ManyMarkersPerCellCutByTheWindow", 1000000, 97, 31, 0.13, 0.71, 0.5}),
     [](const testing::TestParamInfo<ThinningCase>& info) { return info.param.name; });
 
 // Rows as a file may hold them: game numbers that go down, repeat or sit at the ends of the
@@ -456,6 +461,8 @@ TEST_P(FileRows, MarkersComeByXAndThinLikeTheReference)
             }
             std::vector<ChartPoint> thinned;
             thinner.thin(markers, window, thinned);
+            EXPECT_EQ(thinned, kept);
+            thinner.thin(MarkerSeries(markers), window, thinned);
             EXPECT_EQ(thinned, kept);
         }
     }

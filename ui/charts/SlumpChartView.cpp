@@ -391,6 +391,13 @@ void SlumpChartView::refresh()
         refreshMarker(marker, window, fullView);
 }
 
+void SlumpChartView::rangesChanging()
+{
+    // Qt Charts would lay the old points out anew for each axis that changes; the refresh
+    // replaces them anyway.
+    slumpSeries_->clear();
+}
+
 void SlumpChartView::refreshMarker(Marker& marker, const PlotWindow& window, bool fullView)
 {
     marker.item->setVisible(marker.visible);
@@ -400,7 +407,7 @@ void SlumpChartView::refreshMarker(Marker& marker, const PlotWindow& window, boo
         return;
     }
     if (!marker.pointsFound) {
-        marker.points = markerPoints(rows_, marker.code);
+        marker.points = MarkerSeries(markerPoints(rows_, marker.code));
         marker.pointsFound = true;
     }
     if (fullView && marker.fullViewKept) {

@@ -81,13 +81,14 @@ private:
         MarkersItem* item = nullptr;
         bool visible = false;
         bool pointsFound = false;
-        std::vector<ChartPoint> points; // every marker of the run, found when first shown
+        MarkerSeries points; // every marker of the run, found when first shown
         std::vector<ChartPoint> shown;  // those drawn for the current ranges
         std::vector<ChartPoint> fullView;
         bool fullViewKept = false;
     };
 
     void refresh() override;
+    void rangesChanging() override;
     void refreshMarker(Marker& marker, const PlotWindow& window, bool fullView);
     void forgetFullView();
     void placeLegend();

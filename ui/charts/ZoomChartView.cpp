@@ -138,13 +138,23 @@ void ZoomChartView::setRange(QValueAxis* axis, double min, double max, double pi
     }
 }
 
+void ZoomChartView::startRangeChange()
+{
+    rangesChanging();
+    refreshPending_ = true;
+}
+
 void ZoomChartView::setXRange(double min, double max)
 {
+    const RefreshHold hold(*this);
+    startRangeChange();
     setRange(zoomX_, min, max, plotSize().width(), kXLabelGap);
 }
 
 void ZoomChartView::setYRange(double min, double max)
 {
+    const RefreshHold hold(*this);
+    startRangeChange();
     setRange(zoomY_, min, max, plotSize().height(), kYLabelGap);
 }
 

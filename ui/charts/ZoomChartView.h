@@ -31,7 +31,7 @@ public:
     // growing: Qt Charts makes one graphics item per tick as soon as a range is set.
     void setXRange(double min, double max);
     void setYRange(double min, double max);
-    // Both at once, refreshed once.
+    // Both at once. Each of these refreshes the chart once.
     void setRanges(double xMin, double xMax, double yMin, double yMax);
 
     // Smallest drag, in pixels along each side, that counts as a zoom rectangle.
@@ -45,6 +45,8 @@ public:
 protected:
     // Redraws what the chart shows for the axes' ranges and the plot's size.
     virtual void refresh() = 0;
+    // Called under a hold before the ranges change, with a refresh sure to follow.
+    virtual void rangesChanging() {}
 
     // The axes that zoomTo and scrollBy change; a change of their ranges or of the plot area
     // refreshes the chart from then on.
@@ -82,6 +84,8 @@ private:
 
     QRectF plotAreaInView() const;
     void setRange(QValueAxis* axis, double min, double max, double pixels, double labelGap);
+    // Marks the chart for a refresh at the end of the hold and lets it prepare for new ranges.
+    void startRangeChange();
     void showBand(const QRectF& rect);
 
     QValueAxis* zoomX_ = nullptr;
