@@ -24,10 +24,42 @@ SlumpLineIndex::SlumpLineIndex(std::span<const GameRow> rows)
 void SlumpLineIndex::assign(std::span<const GameRow> rows)
 {
     rows_ = rows;
+    ownRows_.clear();
     levels_.clear();
     if (rows.empty())
         return;
 
+    // Do the rows' X values ever go down, and how long is the longest bonus stack?
+    bool ascending = true;
+    std::size_t stack = 0;
+    std::size_t longestStack = 0;
+    std::int32_t x = 0; // rows before the first normal row stand at X = 0
+    for (const GameRow& row : rows) {
+        if (isBonusSymbol(row.symbol)) {
+            longestStack = std::max(longestStack, ++stack);
+            continue;
+        }
+        stack = 0;
+        ascending = ascending && row.play >= x;
+        x = row.play;
+    }
+
+    if (!ascending || longestStack > kLongestBonusStack) {
+        ownRows_.reserve(rows.size());
+        forEachSlumpPoint(rows, [this](std::int32_t pointX, std::int32_t pointY) {
+            ownRows_.push_back({pointX, 0, pointY, kNoSymbolCode});
+        });
+        if (!ascending)
+            std::stable_sort(ownRows_.begin(), ownRows_.end(),
+                             [](const GameRow& a, const GameRow& b) { return a.play < b.play; });
+        rows_ = ownRows_;
+    }
+    buildLevels();
+}
+
+void SlumpLineIndex::buildLevels()
+{
+    const std::span<const GameRow> rows = rows_;
     std::vector<Bounds> level((rows.size() + kFanOut - 1) / kFanOut);
     for (std::size_t block = 0; block < level.size(); ++block) {
         const std::size_t first = block * kFanOut;
@@ -62,6 +94,8 @@ void SlumpLineIndex::assign(std::span<const GameRow> rows)
 void SlumpLineIndex::clear()
 {
     rows_ = {};
+    ownRows_.clear();
+    ownRows_.shrink_to_fit();
     levels_.clear();
 }
 
@@ -245,6 +279,9 @@ std::vector<ChartPoint> markerPoints(std::span<const GameRow> rows, NormalResult
         if (found == code)
             markers.push_back({x, y});
     });
+    const auto byX = [](const ChartPoint& a, const ChartPoint& b) { return a.x < b.x; };
+    if (!std::is_sorted(markers.begin(), markers.end(), byX))
+        std::stable_sort(markers.begin(), markers.end(), byX);
     return markers;
 }
 
@@ -266,7 +303,8 @@ void MarkerThinner::thin(std::span<const ChartPoint> markers, const PlotWindow& 
     const double scaleX = window.width / (window.xMax - window.xMin);
     const double scaleY = window.height / (window.yMax - window.yMin);
     for (auto marker = begin; marker != end; ++marker) {
-        if (marker->y < window.yMin || marker->y > window.yMax)
+        // Both tests, since markers out of order may lie anywhere.
+        if (marker->x < window.xMin || marker->x > window.xMax || marker->y < window.yMin || marker->y > window.yMax)
             continue;
         const int column = pixelColumn(marker->x, window.xMin, scaleX, window.width);
         // Pixel rows count downwards from the top of the plot.
@@ -279,5 +317,88 @@ void MarkerThinner::thin(std::span<const ChartPoint> markers, const PlotWindow& 
             word |= bit;
             out.push_back(*marker);
         }
+    }
+}
+
+MarkerSeries::MarkerSeries(std::vector<ChartPoint> markers)
+    : points_(std::move(markers))
+{
+    const auto byX = [](const ChartPoint& a, const ChartPoint& b) { return a.x < b.x; };
+    if (!std::is_sorted(points_.begin(), points_.end(), byX))
+        std::stable_sort(points_.begin(), points_.end(), byX);
+    blocks_.resize(points_.size() / kBlock);
+    for (std::size_t block = 0; block < blocks_.size(); ++block) {
+        const ChartPoint* first = points_.data() + block * kBlock;
+        Block summary{first->y, first->y};
+        for (std::size_t i = 1; i < kBlock; ++i) {
+            summary.low = std::min(summary.low, first[i].y);
+            summary.high = std::max(summary.high, first[i].y);
+        }
+        blocks_[block] = summary;
+    }
+}
+
+void MarkerThinner::thin(const MarkerSeries& series, const PlotWindow& window, std::vector<ChartPoint>& out)
+{
+    out.clear();
+    if (window.width <= 0 || window.height <= 0 || !(window.xMax > window.xMin)
+        || !(window.yMax > window.yMin))
+        return;
+
+    const std::size_t width = static_cast<std::size_t>(window.width);
+    const std::size_t cellCount = width * static_cast<std::size_t>(window.height);
+    cells_.assign((cellCount + 63) / 64, 0);
+    const auto taken = [this](std::size_t cell) { return (cells_[cell / 64] >> (cell % 64) & 1) != 0; };
+
+    const std::span<const ChartPoint> markers = series.points();
+    const std::span<const MarkerSeries::Block> blocks = series.blocks();
+    const std::size_t begin = static_cast<std::size_t>(
+        std::partition_point(markers.begin(), markers.end(), [&](const ChartPoint& marker) { return marker.x < window.xMin; })
+        - markers.begin());
+    const std::size_t end = static_cast<std::size_t>(
+        std::partition_point(markers.begin() + static_cast<std::ptrdiff_t>(begin), markers.end(),
+                             [&](const ChartPoint& marker) { return !(window.xMax < marker.x); })
+        - markers.begin());
+
+    const double scaleX = window.width / (window.xMax - window.xMin);
+    const double scaleY = window.height / (window.yMax - window.yMin);
+    const auto column = [&](double x) { return pixelColumn(x, window.xMin, scaleX, window.width); };
+    const auto row = [&](double y) { return pixelColumn(-y, -window.yMax, scaleY, window.height); };
+    const auto visit = [&](const ChartPoint& marker) {
+        if (marker.x < window.xMin || marker.x > window.xMax || marker.y < window.yMin || marker.y > window.yMax)
+            return;
+        const std::size_t cell = static_cast<std::size_t>(row(marker.y)) * width + static_cast<std::size_t>(column(marker.x));
+        std::uint64_t& word = cells_[cell / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (cell % 64);
+        if ((word & bit) == 0) {
+            word |= bit;
+            out.push_back(marker);
+        }
+    };
+
+    std::size_t i = begin;
+    while (i < end) {
+        if (i % MarkerSeries::kBlock != 0 || i + MarkerSeries::kBlock > end) {
+            visit(markers[i++]);
+            continue;
+        }
+        const MarkerSeries::Block& block = blocks[i / MarkerSeries::kBlock];
+        const std::size_t last = i + MarkerSeries::kBlock - 1;
+        const int blockColumn = column(markers[i].x);
+        // In one column (X ascends) and inside the window: passed over when every cell between
+        // its lowest and highest balance is taken.
+        if (blockColumn == column(markers[last].x) && block.low >= window.yMin && block.high <= window.yMax) {
+            const int top = row(block.high);
+            const int bottom = row(block.low);
+            bool allTaken = true;
+            for (int r = top; r <= bottom && allTaken; ++r)
+                allTaken = taken(static_cast<std::size_t>(r) * width + static_cast<std::size_t>(blockColumn));
+            if (allTaken) {
+                i = last + 1;
+                continue;
+            }
+        }
+        for (; i <= last; ++i)
+            visit(markers[i]);
     }
 }

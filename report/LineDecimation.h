@@ -22,19 +22,33 @@ struct PlotWindow
     double yMax = 0;
     int width = 0;  // pixel columns
     int height = 0; // pixel rows
+
+    friend bool operator==(const PlotWindow&, const PlotWindow&) = default;
 };
 
 // Pixel column of value x in [xMin, xMax] mapped onto `columns` columns; x = xMax falls into the
-// last column. The one mapping used by the reduction, so that columns never overlap.
+// last column. The one mapping used by the reduction, so that columns never overlap. Values
+// outside the range fall into the nearest end column: the result is always a valid column, and
+// the conversion to int only ever sees a value inside [0, columns).
 inline int pixelColumn(double x, double xMin, double scale, int columns)
 {
-    const double column = std::floor((x - xMin) * scale);
-    return column >= columns ? columns - 1 : static_cast<int>(column);
+    const double column = (x - xMin) * scale;
+    if (!(column > 0)) // also NaN
+        return 0;
+    if (column >= columns)
+        return columns - 1;
+    return static_cast<int>(column); // the floor, for a positive value
 }
 
 // The slump line of a displayed run read straight from its game rows (no copy per record),
 // with a coarse pyramid of per-block lowest and highest balances for range queries.
 // The rows must stay unchanged for as long as the index is used.
+//
+// The line keeps its points in ascending X, an equal X after the points before it, as the chart
+// series does. A run's game numbers never go down, so its rows are used as they are; rows from a
+// file may hold any numbers, and when their X goes down somewhere, or a bonus stack is so long
+// that finding a row's X would scan far back, the index keeps its own copy of the points, sorted
+// by X in that way.
 class SlumpLineIndex
 {
 public:
@@ -48,7 +62,13 @@ public:
 
     bool empty() const { return rows_.empty(); }
     std::size_t size() const { return rows_.size(); }
+    // The rows the line is drawn from: those given, or the index's sorted copy of their points.
     std::span<const GameRow> rows() const { return rows_; }
+    // Whether the index drew its points from a copy rather than the rows given.
+    bool copied() const { return !ownRows_.empty(); }
+
+    // Longest stack of bonus rows read in place; longer ones make the index copy the points.
+    static constexpr std::size_t kLongestBonusStack = 4096;
 
     // The slump point of record index (a game inside a bonus takes the number of the game
     // that won it).
@@ -86,8 +106,10 @@ private:
     void scanUnits(int level, std::size_t first, std::size_t last, Search& search) const;
     void visit(int level, std::size_t first, std::size_t last, Search& search) const;
     std::size_t descend(int level, std::size_t unit, bool lowest, std::int32_t value) const;
+    void buildLevels();
 
     std::span<const GameRow> rows_;
+    std::vector<GameRow> ownRows_;
     // levels_[k][i]: bounds of block i of level k, which covers kFanOut^(k+1) records. The top
     // level has one block.
     std::vector<std::vector<Bounds>> levels_;
@@ -101,16 +123,49 @@ private:
 void decimateSlumpLine(const SlumpLineIndex& line, double xMin, double xMax, int columns,
                        std::vector<ChartPoint>& out);
 
-// The points of the markers of normal result `code` on the slump line, in record order (so with
-// ascending X). Kept side by side, since thinning reads every marker in view.
+// The points of the markers of normal result `code` on the slump line in ascending X, an equal X
+// in record order (for a run, record order). Kept side by side, since thinning reads every
+// marker in view.
 std::vector<ChartPoint> markerPoints(std::span<const GameRow> rows, NormalResultCode code);
 
+// The markers of one series in ascending X, as markerPoints gives them, with the lowest and
+// highest balance of each block of them: a block that falls into one pixel column, all of whose
+// cells between those balances are taken already, adds nothing to a thinning, which passes over
+// it without reading its markers.
+class MarkerSeries
+{
+public:
+    static constexpr std::size_t kBlock = 64;
+
+    MarkerSeries() = default;
+    // Markers out of X order are put in it, an equal X keeping its order.
+    explicit MarkerSeries(std::vector<ChartPoint> markers);
+
+    std::span<const ChartPoint> points() const { return points_; }
+    bool empty() const { return points_.empty(); }
+
+    struct Block
+    {
+        std::int32_t low;
+        std::int32_t high;
+    };
+    std::span<const Block> blocks() const { return blocks_; }
+
+private:
+    std::vector<ChartPoint> points_;
+    std::vector<Block> blocks_; // one per whole block of kBlock markers
+};
+
 // Thins the markers of one series to the first marker of each pixel cell that the window shows;
-// markers outside the window are left out. Keeps its cell map between calls.
+// markers outside the window are left out. The markers are expected in ascending X, as
+// markerPoints gives them (others are never read out of bounds, but markers of the window may be
+// missed). Any values are accepted. Keeps its cell map between calls.
 class MarkerThinner
 {
 public:
     void thin(std::span<const ChartPoint> markers, const PlotWindow& window, std::vector<ChartPoint>& out);
+    // The same markers as thin() gives for series.points(), found without reading every one.
+    void thin(const MarkerSeries& series, const PlotWindow& window, std::vector<ChartPoint>& out);
 
 private:
     std::vector<std::uint64_t> cells_;

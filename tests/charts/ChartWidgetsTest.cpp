@@ -1,6 +1,7 @@
 // The three chart widgets driven as the main window drives them: a run is shown, marker switches
 // flipped, the mouse zooms and scrolls; series, axes, legends and pixels are read back.
 #include <QChart>
+#include <QGraphicsTextItem>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
@@ -11,11 +12,15 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QScatterSeries>
+#include <QSignalSpy>
 #include <QTest>
 #include <QValueAxis>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
+#include <ranges>
 #include <span>
 #include <tuple>
 #include <vector>
@@ -43,6 +48,14 @@ std::vector<Point> pointsOf(const QXYSeries* series)
     std::vector<Point> points;
     for (const QPointF& point : series->points())
         points.push_back({point.x(), point.y()});
+    return points;
+}
+
+std::vector<Point> markersOf(const SlumpChartView& view, NormalResultCode code)
+{
+    std::vector<Point> points;
+    for (const ChartPoint& point : view.shownMarkers(code))
+        points.push_back({static_cast<double>(point.x), static_cast<double>(point.y)});
     return points;
 }
 
@@ -84,6 +97,33 @@ QPoint plotPoint(const QChartView& view, double xShare, double yShare)
     return QPointF(plot.left() + xShare * plot.width(), plot.top() + yShare * plot.height()).toPoint();
 }
 
+// One bonus per height, BIG and REG in turn, then a miss.
+PlayHistory barsRun(const std::vector<std::int32_t>& heights)
+{
+    PlayHistory history;
+    std::int32_t game = 0;
+    for (std::size_t i = 0; i < heights.size(); ++i)
+        history.append(normalGame(++game, heights[i], i % 2 == 0 ? NormalBig : NormalReg, 0));
+    history.append(normalGame(++game, 1, NormalMiss, 0));
+    return history;
+}
+
+// The number of pixels whose colours differ by more than `tolerance` in some channel.
+int differingPixels(const QImage& a, const QImage& b, int tolerance)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            if (std::abs(p.red() - q.red()) > tolerance || std::abs(p.green() - q.green()) > tolerance
+                || std::abs(p.blue() - q.blue()) > tolerance)
+                ++count;
+        }
+    }
+    return count;
+}
+
 RunReport seededReport(std::int32_t games)
 {
     Slot slot;
@@ -113,10 +153,21 @@ private slots:
     void doubleClickShowsTheFullRun();
     void aDragMayStartOnTheHintLabel();
     void aLargeRunIsReducedForTheVisibleRange();
+    void markersLookAsTheSeriesWouldDrawThem();
+    void markersOfAFileWithAnyNumbersStayInTheView();
+    void oneRefreshPerUserAction_data();
+    void oneRefreshPerUserAction();
+    void theFullViewIsTheSameAfterAZoomAndAResize();
+    void plotKeepsItsSizeWhenMarkersAreSwitched();
+    void legendIsSizedFromTheShownEntries();
     void bonusChartShowsOneBarPerBonus();
     void bonusBarsArePaintedInTheirColours();
     void bonusChartOfARunWithoutBonus();
     void bonusChartZoomsAndResetsLikeTheSlumpChart();
+    void barMarksAreWholeAtTheEdges();
+    void crowdedMarksKeepTheTallerBars_data();
+    void crowdedMarksKeepTheTallerBars();
+    void everyMarkOfASeededRunIsWholeAndTheTallestIsMarked();
     void pieHasFiveSlicesEvenForZeroCounts_data();
     void pieHasFiveSlicesEvenForZeroCounts();
 };
@@ -152,6 +203,9 @@ void ChartWidgetsTest::slumpChartBeforeAnyRun()
         QCOMPARE(series->color(), colour);
         QVERIFY(!series->isVisible());
         QVERIFY(!view.isMarkerVisible(code));
+        QVERIFY(view.markerItem(code));
+        QVERIFY(!view.markerItem(code)->isVisible());
+        QVERIFY(view.shownMarkers(code).empty());
     }
     QVERIFY(!view.markerSeries(NormalReplay));
     QVERIFY(legendEntries(view.chart()).isEmpty());
@@ -218,8 +272,8 @@ void ChartWidgetsTest::markerSeriesFollowTheirSwitches()
         QScatterSeries* series = view.markerSeries(code);
         QCOMPARE(view.isMarkerVisible(code), on);
         QCOMPARE(series->isVisible(), on);
-        if (on)
-            QCOMPARE(pointsOf(series), smallRunMarkers(code));
+        QCOMPARE(view.markerItem(code)->isVisible(), on);
+        QCOMPARE(markersOf(view, code), on ? smallRunMarkers(code) : std::vector<Point>{});
     }
     QCOMPARE(legendEntries(view.chart()), legend);
     // The line stays as it was.
@@ -233,12 +287,12 @@ void ChartWidgetsTest::shownMarkersStayShownForTheNextRun()
     const RunReport first(missOnlyRun());
     view.showRun(first);
     view.setMarkerVisible(NormalBig, true);
-    QCOMPARE(view.markerSeries(NormalBig)->count(), 0);
+    QVERIFY(view.shownMarkers(NormalBig).empty());
 
     const RunReport second(smallRun());
     view.showRun(second);
     QVERIFY(view.isMarkerVisible(NormalBig));
-    QCOMPARE(pointsOf(view.markerSeries(NormalBig)), smallRunMarkers(NormalBig));
+    QCOMPARE(markersOf(view, NormalBig), smallRunMarkers(NormalBig));
     QCOMPARE(legendEntries(view.chart()), QStringList{"BIG"});
 }
 
@@ -404,8 +458,236 @@ void ChartWidgetsTest::aLargeRunIsReducedForTheVisibleRange()
         const PlotWindow window{from, to, view.axisY()->min(), view.axisY()->max(), columns,
                                 static_cast<int>(std::ceil(plot.height()))};
         thinner.thin(markers, window, expected);
-        QCOMPARE(static_cast<std::size_t>(view.markerSeries(NormalSansyaku)->count()), expected.size());
+        QVERIFY(!expected.empty());
+        QVERIFY(std::equal(expected.begin(), expected.end(), view.shownMarkers(NormalSansyaku).begin(),
+                           view.shownMarkers(NormalSansyaku).end()));
     }
+}
+
+void ChartWidgetsTest::markersLookAsTheSeriesWouldDrawThem()
+{
+    // Inside a window, away from its corner, as the main window holds it.
+    QWidget window;
+    auto* chart = new SlumpChartView(&window);
+    chart->setGeometry(13, 7, 597, 213);
+    SlumpChartView& view = *chart;
+    showSized(window, 620, 230);
+    const RunReport report(seededReport(3000));
+    view.showRun(report);
+    for (NormalResultCode code : SlumpChartView::kMarkerOrder)
+        view.setMarkerVisible(code, true);
+    view.zoomTo(QRectF(plotPoint(view, 0.1, 0.05), plotPoint(view, 0.5, 0.95)));
+    settle();
+    const QImage drawn = window.grab().toImage();
+    QVERIFY(!view.shownMarkers(NormalSansyaku).empty());
+
+    // The same markers as points of the series themselves, as Qt Charts draws a scatter series.
+    for (NormalResultCode code : SlumpChartView::kMarkerOrder) {
+        QList<QPointF> points;
+        for (const ChartPoint& point : view.shownMarkers(code))
+            points.append(QPointF(point.x, point.y));
+        view.markerSeries(code)->replace(points);
+        view.markerItem(code)->hide();
+    }
+    settle();
+    const QImage reference = window.grab().toImage();
+    QCOMPARE(drawn.size(), reference.size());
+    // Positions a quarter of a pixel apart at most: only the soft edges of circles may differ.
+    QCOMPARE(differingPixels(drawn, reference, 96), 0);
+    QVERIFY(differingPixels(drawn, reference, 24) < drawn.width() * drawn.height() / 500);
+
+    // Above the line, below the legend, each series over the ones before it.
+    double z = 4;
+    for (NormalResultCode code : SlumpChartView::kMarkerOrder) {
+        QVERIFY(view.markerItem(code)->zValue() > z);
+        z = view.markerItem(code)->zValue();
+    }
+    QVERIFY(z < view.chart()->legend()->zValue());
+}
+
+void ChartWidgetsTest::markersOfAFileWithAnyNumbersStayInTheView()
+{
+    // Game numbers that go down, repeat and reach the ends of the 32-bit range.
+    const std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    const std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    PlayHistory history;
+    for (const std::int32_t game : {100, 150, 160, -2000000000, kMin, 160, kMax, 200})
+        for (NormalResultCode code : SlumpChartView::kMarkerOrder)
+            history.append(normalGame(game, 1, code, std::array{kMax, kMin, 5}[history.records().size() % 3]));
+    const RunReport report(history);
+    SlumpChartView view;
+    showSized(view, 597, 213);
+    view.showRun(report);
+    for (NormalResultCode code : SlumpChartView::kMarkerOrder)
+        view.setMarkerVisible(code, true);
+    for (const QRectF& zoom : {QRectF(plotPoint(view, 0.02, 0.02), plotPoint(view, 0.98, 0.98)),
+                               QRectF(plotPoint(view, 0.4, 0.4), plotPoint(view, 0.6, 0.6))}) {
+        view.zoomTo(zoom);
+        settle();
+        QVERIFY(!view.grab().isNull());
+        for (NormalResultCode code : SlumpChartView::kMarkerOrder) {
+            for (const ChartPoint& point : view.shownMarkers(code)) {
+                QVERIFY(point.x >= view.axisX()->min() && point.x <= view.axisX()->max());
+                QVERIFY(point.y >= view.axisY()->min() && point.y <= view.axisY()->max());
+            }
+        }
+    }
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, plotPoint(view, 0.5, 0.5));
+    settle();
+    QCOMPARE(view.axisX()->max(), 200.0);
+    // The left axis reaches beyond 32 bits, and its labels say so.
+    QVERIFY(view.axisY()->min() < kMin);
+    QVERIFY(view.axisY()->max() > kMax);
+    QStringList labels;
+    for (QGraphicsItem* item : view.scene()->items())
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item))
+            labels.append(text->toPlainText());
+    QVERIFY2(labels.contains(QString::number(static_cast<qint64>(view.axisY()->max()))), qPrintable(labels.join(' ')));
+    QVERIFY2(labels.contains(QString::number(static_cast<qint64>(view.axisY()->min()))), qPrintable(labels.join(' ')));
+    // The line holds its points by X, as the series keeps them.
+    const std::vector<Point> line = pointsOf(view.slumpSeries());
+    QVERIFY(std::is_sorted(line.begin(), line.end(), [](const Point& a, const Point& b) { return a.x < b.x; }));
+}
+
+void ChartWidgetsTest::oneRefreshPerUserAction_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("zoom") << "zoom";
+    QTest::newRow("scroll") << "scroll";
+    QTest::newRow("double click") << "double click";
+    QTest::newRow("marker switched on") << "marker";
+}
+
+void ChartWidgetsTest::oneRefreshPerUserAction()
+{
+    QFETCH(QString, action);
+    SlumpChartView view;
+    showSized(view, 597, 213);
+    const RunReport report(seededReport(5000));
+    view.showRun(report);
+    view.setMarkerVisible(NormalCherry2, true);
+    view.zoomTo(QRectF(plotPoint(view, 0.2, 0.1), plotPoint(view, 0.7, 0.9)));
+    settle();
+
+    const QSignalSpy lines(view.slumpSeries(), &QXYSeries::pointsReplaced);
+    const QPoint middle = plotPoint(view, 0.5, 0.5);
+    if (action == "zoom") {
+        QTest::mousePress(view.viewport(), Qt::LeftButton, {}, plotPoint(view, 0.3, 0.3));
+        QTest::mouseMove(view.viewport(), middle);
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, plotPoint(view, 0.6, 0.7));
+    } else if (action == "scroll") {
+        QTest::mousePress(view.viewport(), Qt::RightButton, {}, middle);
+        QTest::mouseMove(view.viewport(), middle + QPoint(40, 20));
+    } else if (action == "double click") {
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, middle);
+    } else {
+        view.setMarkerVisible(NormalYama, true);
+    }
+    // The line is reduced once for a change of both ranges, not once per axis, and not at all
+    // for a marker switch.
+    QCOMPARE(lines.count(), action == "marker" ? 0 : 1);
+    QVERIFY(!view.shownMarkers(action == "marker" ? NormalYama : NormalCherry2).empty());
+}
+
+void ChartWidgetsTest::theFullViewIsTheSameAfterAZoomAndAResize()
+{
+    SlumpChartView view;
+    showSized(view, 597, 213);
+    const RunReport report(seededReport(20000));
+    view.showRun(report);
+    view.setMarkerVisible(NormalSansyaku, true);
+    view.setMarkerVisible(NormalBig, true);
+    settle();
+    const std::vector<Point> line = pointsOf(view.slumpSeries());
+    const std::vector<Point> sansyaku = markersOf(view, NormalSansyaku);
+    const std::vector<Point> big = markersOf(view, NormalBig);
+
+    view.zoomTo(QRectF(plotPoint(view, 0.2, 0.1), plotPoint(view, 0.4, 0.9)));
+    QVERIFY(pointsOf(view.slumpSeries()) != line);
+    view.setMarkerVisible(NormalReg, true);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, plotPoint(view, 0.5, 0.5));
+    QCOMPARE(pointsOf(view.slumpSeries()), line);
+    QCOMPARE(markersOf(view, NormalSansyaku), sansyaku);
+    QCOMPARE(markersOf(view, NormalBig), big);
+
+    // A REG marker switched on while zoomed is thinned for the full view afresh.
+    const SlumpLineIndex index(report.gameRows());
+    const std::vector<ChartPoint> regs = markerPoints(report.gameRows(), NormalReg);
+    const auto expectedMarkers = [&view, &regs] {
+        const QSizeF plot = view.chart()->plotArea().size();
+        MarkerThinner thinner;
+        std::vector<ChartPoint> kept;
+        thinner.thin(regs,
+                     {view.axisX()->min(), view.axisX()->max(), view.axisY()->min(), view.axisY()->max(),
+                      static_cast<int>(std::ceil(plot.width())), static_cast<int>(std::ceil(plot.height()))},
+                     kept);
+        return kept;
+    };
+    QVERIFY(std::ranges::equal(view.shownMarkers(NormalReg), expectedMarkers()));
+
+    // A new plot size draws the full view for that size.
+    view.resize(451, 199);
+    settle();
+    std::vector<ChartPoint> expectedLine;
+    decimateSlumpLine(index, view.axisX()->min(), view.axisX()->max(),
+                      static_cast<int>(std::ceil(view.chart()->plotArea().width())), expectedLine);
+    std::vector<Point> expectedPoints;
+    for (const ChartPoint& point : expectedLine)
+        expectedPoints.push_back({static_cast<double>(point.x), static_cast<double>(point.y)});
+    QCOMPARE(pointsOf(view.slumpSeries()), expectedPoints);
+    QVERIFY(std::ranges::equal(view.shownMarkers(NormalReg), expectedMarkers()));
+}
+
+void ChartWidgetsTest::plotKeepsItsSizeWhenMarkersAreSwitched()
+{
+    SlumpChartView view;
+    showSized(view, 597, 213);
+    const RunReport report(seededReport(10000));
+    view.showRun(report);
+    settle();
+    const QRectF plot = view.chart()->plotArea();
+    const QImage before = view.grab().toImage();
+    for (NormalResultCode code : SlumpChartView::kMarkerOrder) {
+        view.setMarkerVisible(code, true);
+        settle();
+        QCOMPARE(view.chart()->plotArea(), plot);
+    }
+    // The legend floats over the plot, inside the chart.
+    const QRectF legend = view.chart()->legend()->geometry();
+    QVERIFY(legend.intersects(plot));
+    QVERIFY(QRectF(QPointF(0, 0), view.chart()->size()).contains(legend));
+    for (NormalResultCode code : SlumpChartView::kMarkerOrder) {
+        view.setMarkerVisible(code, false);
+        settle();
+        QCOMPARE(view.chart()->plotArea(), plot);
+    }
+    // All off again: the picture of the plain line is back.
+    QCOMPARE(differingPixels(view.grab().toImage(), before, 0), 0);
+}
+
+void ChartWidgetsTest::legendIsSizedFromTheShownEntries()
+{
+    SlumpChartView view;
+    showSized(view, 597, 213);
+    const RunReport report(smallRun());
+    view.showRun(report);
+
+    view.setMarkerVisible(NormalBig, true);
+    settle();
+    const QRectF big = view.chart()->legend()->geometry();
+    view.setMarkerVisible(NormalBig, false);
+    view.setMarkerVisible(NormalSansyaku, true);
+    settle();
+    const QRectF sansyaku = view.chart()->legend()->geometry();
+    view.setMarkerVisible(NormalBig, true);
+    settle();
+    const QRectF both = view.chart()->legend()->geometry();
+
+    QVERIFY(big.width() < sansyaku.width());
+    QCOMPARE(both.width(), sansyaku.width());
+    QVERIFY(both.height() > sansyaku.height());
+    QCOMPARE(sansyaku.top(), 5.0);
+    QVERIFY(both.right() <= view.chart()->size().width());
 }
 
 void ChartWidgetsTest::bonusChartShowsOneBarPerBonus()
@@ -490,6 +772,104 @@ void ChartWidgetsTest::bonusChartZoomsAndResetsLikeTheSlumpChart()
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, plotPoint(view, 0.5, 0.5));
     QCOMPARE(view.axisX()->min(), 0.5);
     QCOMPARE(view.axisX()->max(), xMax);
+}
+
+void ChartWidgetsTest::barMarksAreWholeAtTheEdges()
+{
+    // Wide numbers on the first and the last bar, which stand half a bar from the plot's edges.
+    std::vector<std::int32_t> heights(40, 20);
+    heights.front() = 183;
+    heights.back() = 10007;
+    heights[20] = 1068;
+    BonusChartView view;
+    showSized(view, 597, 149);
+    const RunReport report(barsRun(heights));
+    view.showRun(report);
+    settle();
+
+    const std::vector<BarMark> marks = view.marks();
+    QVERIFY(marks.size() >= 3);
+    QCOMPARE(marks.front().bar, std::size_t{0});
+    QCOMPARE(marks.front().text, QStringLiteral("183"));
+    QCOMPARE(marks.back().bar, heights.size() - 1);
+    QCOMPARE(marks.back().text, QStringLiteral("10007"));
+    const QRectF plot = plotInView(view);
+    const QImage image = view.grab().toImage();
+    for (const BarMark& mark : marks) {
+        QVERIFY2(plot.contains(mark.box.adjusted(0, 0, 1, 1)), qPrintable(mark.text));
+        // Its whole outline is drawn: the left and right sides and the corners.
+        const int middle = static_cast<int>(mark.box.center().y());
+        QCOMPARE(image.pixelColor(static_cast<int>(mark.box.left()), middle), kBlack);
+        QCOMPARE(image.pixelColor(static_cast<int>(mark.box.right()), middle), kBlack);
+        QCOMPARE(image.pixelColor(mark.box.topLeft().toPoint()), kBlack);
+        QCOMPARE(image.pixelColor(mark.box.bottomRight().toPoint()), kBlack);
+    }
+}
+
+void ChartWidgetsTest::crowdedMarksKeepTheTallerBars_data()
+{
+    QTest::addColumn<std::vector<int>>("heights");
+    QTest::addColumn<std::vector<int>>("unmarked");
+
+    // 120 bars: about 4 pixels apart, so every mark is wider than the distance between bars.
+    std::vector<int> tallBetweenShort(120, 3);
+    tallBetweenShort[50] = 900;
+    QTest::newRow("a tall bar among short ones keeps its mark") << tallBetweenShort << std::vector<int>{};
+    std::vector<int> alternating;
+    for (int i = 0; i < 30; ++i)
+        alternating.push_back(i % 2 == 0 ? 900 : 10);
+    QTest::newRow("marks side by side at different heights") << alternating << std::vector<int>{};
+    std::vector<int> level(120, 500);
+    level[60] = 501;
+    QTest::newRow("marks at one height: the taller bar wins") << level << std::vector<int>{59, 61};
+}
+
+void ChartWidgetsTest::crowdedMarksKeepTheTallerBars()
+{
+    QFETCH(std::vector<int>, heights);
+    QFETCH(std::vector<int>, unmarked);
+
+    BonusChartView view;
+    showSized(view, 597, 149);
+    const RunReport report(barsRun(std::vector<std::int32_t>(heights.begin(), heights.end())));
+    view.showRun(report);
+    settle();
+    const std::vector<BarMark> marks = view.marks();
+
+    std::vector<bool> marked(heights.size(), false);
+    for (const BarMark& mark : marks)
+        marked[mark.bar] = true;
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        for (std::size_t j = i + 1; j < marks.size(); ++j)
+            QVERIFY(!marks[i].box.adjusted(0, 0, 1, 1).intersects(marks[j].box.adjusted(0, 0, 1, 1)));
+    const auto tallest = std::max_element(heights.begin(), heights.end()) - heights.begin();
+    QVERIFY(marked[static_cast<std::size_t>(tallest)]);
+    for (int bar : unmarked)
+        QVERIFY2(!marked[static_cast<std::size_t>(bar)], qPrintable(QString::number(bar)));
+    if (QTest::currentDataTag() == QLatin1String("marks side by side at different heights"))
+        QCOMPARE(marks.size(), heights.size());
+}
+
+void ChartWidgetsTest::everyMarkOfASeededRunIsWholeAndTheTallestIsMarked()
+{
+    BonusChartView view;
+    showSized(view, 597, 149);
+    const RunReport report(seededReport(10000));
+    view.showRun(report);
+    settle();
+    const std::vector<BarMark> marks = view.marks();
+    const std::span<const BonusBar> bars = view.bars();
+    QVERIFY(!marks.empty());
+    const QRectF plot = plotInView(view);
+    for (const BarMark& mark : marks) {
+        QVERIFY(plot.contains(mark.box.adjusted(0, 0, 1, 1)));
+        QCOMPARE(mark.text, QString::number(bars[mark.bar].height));
+    }
+    const auto tallest = std::max_element(bars.begin(), bars.end(), [](const BonusBar& a, const BonusBar& b) {
+        return a.height < b.height;
+    });
+    const auto bar = static_cast<std::size_t>(tallest - bars.begin());
+    QVERIFY(std::any_of(marks.begin(), marks.end(), [bar](const BarMark& mark) { return mark.bar == bar; }));
 }
 
 void ChartWidgetsTest::pieHasFiveSlicesEvenForZeroCounts_data()

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -55,10 +56,10 @@ std::vector<ChartPoint> allPoints(std::span<const GameRow> rows)
     return points;
 }
 
-// The reduction written the slow, obvious way: every point is looked at.
-std::vector<ChartPoint> referenceReduction(std::span<const GameRow> rows, double xMin, double xMax, int columns)
+// The reduction written the slow, obvious way: every point is looked at. The points in the order
+// the line holds them, ascending X.
+std::vector<ChartPoint> referenceReduction(const std::vector<ChartPoint>& points, double xMin, double xMax, int columns)
 {
-    const std::vector<ChartPoint> points = allPoints(rows);
     std::size_t first = 0;
     while (first < points.size() && points[first].x < xMin)
         ++first;
@@ -152,7 +153,8 @@ TEST_P(SlumpReduction, MatchesBruteForceAndKeepsEveryColumnsLowestAndHighest)
         std::vector<ChartPoint> reduced;
         decimateSlumpLine(line, xMin, xMax, c.columns, reduced);
 
-        EXPECT_EQ(reduced, referenceReduction(rows, xMin, xMax, c.columns));
+        EXPECT_EQ(reduced, referenceReduction(allPoints(rows), xMin, xMax, c.columns));
+        EXPECT_FALSE(line.copied());
         EXPECT_EQ(columnExtents(reduced, xMin, xMax, c.columns), columnExtents(allPoints(rows), xMin, xMax, c.columns));
         EXPECT_LE(reduced.size(), 4 * static_cast<std::size_t>(c.columns) + 2);
     }
@@ -288,6 +290,9 @@ TEST_P(MarkerThinning, KeepsTheFirstMarkerOfEveryOccupiedCellInsideTheWindow)
     std::vector<ChartPoint> thinned;
     thinner.thin(markers, window, thinned);
     EXPECT_EQ(thinned, expected);
+    std::vector<ChartPoint> fromSeries;
+    thinner.thin(MarkerSeries(markers), window, fromSeries);
+    EXPECT_EQ(fromSeries, expected);
     EXPECT_LE(thinned.size(), static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height));
     // A second call with the same window gives the same points: the cell map starts empty.
     std::vector<ChartPoint> again;
@@ -300,7 +305,202 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ThinningCase{"WholeRunSmallPlot", 100000, 120, 40, 0.0, 1.0, 1.0},
                     ThinningCase{"WholeRunLargePlot", 100000, 600, 200, 0.0, 1.0, 1.0},
                     ThinningCase{"ZoomedInBothAxes", 100000, 500, 150, 0.3, 0.35, 0.4},
-                    ThinningCase{"EveryMarkerInItsOwnCell", 5000, 2000, 2000, 0.0, 1.0, 1.0}),
+                    ThinningCase{"EveryMarkerInItsOwnCell", 5000, 2000, 2000, 0.0, 1.0, 1.0},
+                    ThinningCase{"ManyMarkersPerCell", 1000000, 60, 20, 0.0, 1.0, 1.0},
+                    ThinningCase{"ManyMarkersPerCellCutByTheWindow", 1000000, 97, 31, 0.13, 0.71, 0.5}),
     [](const testing::TestParamInfo<ThinningCase>& info) { return info.param.name; });
+
+// Rows as a file may hold them: game numbers that go down, repeat or sit at the ends of the
+// 32-bit range, balances likewise.
+struct FileRowsCase
+{
+    const char* name;
+    std::vector<GameRow> rows;
+};
+
+void PrintTo(const FileRowsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+GameRow normalRow(std::int32_t game, std::int32_t medal, NormalResultCode code)
+{
+    return {game, 1, medal, static_cast<RowSymbol>(code)};
+}
+
+GameRow bonusRow(std::int32_t medal)
+{
+    return {1, 1, medal, static_cast<RowSymbol>(kBonusSymbolFlag | 4)};
+}
+
+std::vector<FileRowsCase> fileRowsCases()
+{
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    std::vector<FileRowsCase> cases;
+    cases.push_back({"GamesGoDownOnce",
+                     {normalRow(100, -3, NormalCherry2), normalRow(150, 10, NormalSansyaku), bonusRow(25),
+                      normalRow(160, 40, NormalCherry2), normalRow(-2000000000, -7, NormalCherry2),
+                      normalRow(200, 12, NormalBig)}});
+    cases.push_back({"EndsOfTheRange",
+                     {normalRow(kMax, kMin, NormalYama), normalRow(kMin, kMax, NormalYama), normalRow(0, 0, NormalYama),
+                      normalRow(kMax, kMax, NormalYama), normalRow(kMin, kMin, NormalYama), bonusRow(kMin),
+                      normalRow(1, kMax, NormalReg)}});
+    std::vector<GameRow> repeated;
+    for (int i = 0; i < 5000; ++i)
+        repeated.push_back(normalRow(7, (i * 37) % 101 - 50, i % 3 == 0 ? NormalCherry4 : NormalMiss));
+    repeated.push_back(normalRow(3, 0, NormalCherry4));
+    cases.push_back({"OneGameNumberRepeated", repeated});
+    std::vector<GameRow> longStack = {bonusRow(5)};
+    for (std::size_t i = 0; i < SlumpLineIndex::kLongestBonusStack + 10; ++i)
+        longStack.push_back(bonusRow(static_cast<std::int32_t>(i % 200)));
+    longStack.push_back(normalRow(1, 3, NormalCherry2));
+    for (std::size_t i = 0; i < SlumpLineIndex::kLongestBonusStack * 2; ++i)
+        longStack.push_back(bonusRow(-static_cast<std::int32_t>(i % 300)));
+    longStack.push_back(normalRow(2, 3, NormalCherry2));
+    cases.push_back({"LongBonusStacks", longStack});
+    std::vector<GameRow> shuffled = randomRows(30000, 17, 3);
+    std::mt19937 random(5);
+    std::uniform_int_distribution<std::int32_t> anyValue(kMin, kMax);
+    for (std::size_t i = 0; i < shuffled.size(); i += 97) {
+        if (isBonusSymbol(shuffled[i].symbol))
+            continue;
+        shuffled[i].play = anyValue(random);
+        if (i % 2 == 0)
+            shuffled[i].medal = anyValue(random);
+    }
+    cases.push_back({"RandomRunWithAnyValuesMixedIn", shuffled});
+    return cases;
+}
+
+// The points of rows in the order the line holds them: ascending X, an equal X in record order.
+std::vector<ChartPoint> pointsByX(std::span<const GameRow> rows)
+{
+    std::vector<ChartPoint> points = allPoints(rows);
+    std::stable_sort(points.begin(), points.end(), [](const ChartPoint& a, const ChartPoint& b) { return a.x < b.x; });
+    return points;
+}
+
+std::vector<PlotWindow> windowsAcross(const std::vector<ChartPoint>& points, int width, int height)
+{
+    constexpr double kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr double kMax = std::numeric_limits<std::int32_t>::max();
+    const auto [low, high] = std::minmax_element(points.begin(), points.end(),
+                                                 [](const ChartPoint& a, const ChartPoint& b) { return a.y < b.y; });
+    const double yLow = low->y;
+    const double yHigh = std::max<double>(high->y, yLow + 1);
+    const double xLow = points.front().x;
+    const double xHigh = std::max<double>(points.back().x, xLow + 1);
+    const double xLast = std::max(2.0, static_cast<double>(points.back().x));
+    return {
+        {xLow, xHigh, yLow, yHigh, width, height},
+        {1, xLast, yLow, yHigh, width, height},
+        {kMin, kMax, kMin, kMax, width, height},
+        {-3e9, 3e9, -1e300, 1e300, width, height},
+        {2.5, 3.75, -1, 4, width, height},
+        {1e12, 1e13, yLow, yHigh, width, height},
+        {kMin, kMin + 0.001, kMin, kMin + 0.001, width, height},
+    };
+}
+
+class FileRows : public testing::TestWithParam<FileRowsCase>
+{
+};
+
+TEST_P(FileRows, LineHoldsThePointsByXAndReducesLikeTheReference)
+{
+    const std::vector<GameRow>& rows = GetParam().rows;
+    const std::vector<ChartPoint> points = pointsByX(rows);
+    const SlumpLineIndex line(rows);
+    ASSERT_EQ(line.size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        ASSERT_EQ(line.point(i), points[i]) << i;
+    const auto [low, high] = std::minmax_element(points.begin(), points.end(),
+                                                 [](const ChartPoint& a, const ChartPoint& b) { return a.y < b.y; });
+    EXPECT_EQ(line.minY(), low->y);
+    EXPECT_EQ(line.maxY(), high->y);
+
+    for (const int columns : {1, 97, 535}) {
+        for (const PlotWindow& window : windowsAcross(points, columns, 1)) {
+            SCOPED_TRACE(testing::Message() << columns << " columns, " << window.xMin << " ... " << window.xMax);
+            std::vector<ChartPoint> reduced;
+            decimateSlumpLine(line, window.xMin, window.xMax, columns, reduced);
+            EXPECT_EQ(reduced, referenceReduction(points, window.xMin, window.xMax, columns));
+        }
+    }
+}
+
+TEST_P(FileRows, MarkersComeByXAndThinLikeTheReference)
+{
+    const std::vector<GameRow>& rows = GetParam().rows;
+    for (NormalResultCode code : {NormalCherry2, NormalCherry4, NormalYama, NormalSansyaku, NormalBig, NormalReg}) {
+        std::vector<ChartPoint> expected;
+        for (const GameRow& row : rows)
+            if (row.symbol == code)
+                expected.push_back({row.play, row.medal});
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const ChartPoint& a, const ChartPoint& b) { return a.x < b.x; });
+        const std::vector<ChartPoint> markers = markerPoints(rows, code);
+        ASSERT_EQ(markers, expected) << code;
+        if (markers.empty())
+            continue;
+
+        MarkerThinner thinner;
+        for (const PlotWindow& window : windowsAcross(pointsByX(rows), 535, 150)) {
+            SCOPED_TRACE(testing::Message() << code << ": " << window.xMin << " ... " << window.xMax);
+            std::vector<ChartPoint> kept;
+            std::set<std::pair<int, int>> taken;
+            for (const ChartPoint& marker : markers) {
+                if (marker.x < window.xMin || marker.x > window.xMax || marker.y < window.yMin || marker.y > window.yMax)
+                    continue;
+                const int column = pixelColumn(marker.x, window.xMin, window.width / (window.xMax - window.xMin), window.width);
+                const int pixelRow = pixelColumn(-static_cast<double>(marker.y), -window.yMax,
+                                                 window.height / (window.yMax - window.yMin), window.height);
+                if (taken.insert({column, pixelRow}).second)
+                    kept.push_back(marker);
+            }
+            std::vector<ChartPoint> thinned;
+            thinner.thin(markers, window, thinned);
+            EXPECT_EQ(thinned, kept);
+            thinner.thin(MarkerSeries(markers), window, thinned);
+            EXPECT_EQ(thinned, kept);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AnyValues, FileRows, testing::ValuesIn(fileRowsCases()),
+                         [](const testing::TestParamInfo<FileRowsCase>& info) { return info.param.name; });
+
+TEST(MarkerThinning, MarkersOutOfOrderNeverReachOutsideTheWindow)
+{
+    // Handed over in record order, as a file may hold them: the game numbers go down.
+    const std::vector<ChartPoint> markers = {{100, 5},       {150, 9},  {160, 12}, {-2000000000, 3},
+                                             {200, 40},      {120, -4}, {2147483647, -2147483647 - 1},
+                                             {-2147483647 - 1, 2147483647}, {170, 20}};
+    const PlotWindow window{1, 200, -10, 50, 535, 150};
+    MarkerThinner thinner;
+    std::vector<ChartPoint> thinned;
+    thinner.thin(markers, window, thinned);
+    for (const ChartPoint& marker : thinned) {
+        EXPECT_GE(marker.x, window.xMin);
+        EXPECT_LE(marker.x, window.xMax);
+        EXPECT_GE(marker.y, window.yMin);
+        EXPECT_LE(marker.y, window.yMax);
+    }
+}
+
+TEST(PixelColumn, EveryValueFallsIntoAColumn)
+{
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const double scale = 535 / 199.0;
+    for (const double x : {-kInf, -3e9, 0.0, 0.999, 1.0, 100.0, 200.0, 200.5, 3e9, kInf, std::nan("")}) {
+        const int column = pixelColumn(x, 1, scale, 535);
+        EXPECT_GE(column, 0) << x;
+        EXPECT_LT(column, 535) << x;
+    }
+    EXPECT_EQ(pixelColumn(-3e9, 1, scale, 535), 0);
+    EXPECT_EQ(pixelColumn(3e9, 1, scale, 535), 534);
+    EXPECT_EQ(pixelColumn(100, 1, scale, 535), static_cast<int>(std::floor(99 * scale)));
+}
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdint>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -227,6 +228,7 @@ private slots:
     void commandsWaitWhileARunWorks();
     void chartsFollowEveryDisplay();
     void checkBoxesSwitchTheMarkers();
+    void fileWithAnyNumbersShowsEveryMarkerAndZooms();
     void helpMenuReachesTheDesktop();
     void aboutBoxOpensFromTheHelpMenu();
     void clockShowsTheDateAndTime();
@@ -1306,6 +1308,64 @@ void MainWindowTest::checkBoxesSwitchTheMarkers()
         part<QCheckBox>(box.box)->click();
         QVERIFY2(!slump->isMarkerVisible(box.code), box.box);
     }
+}
+
+void MainWindowTest::fileWithAnyNumbersShowsEveryMarkerAndZooms()
+{
+    // Games 100, 150, 160, -2000000000, 200, each once with every marker's result, and balances
+    // and bar heights at the ends of the 32-bit range, as a file may hold them.
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    const std::vector<std::int32_t> extremes = {kMax, kMin, 0, -1, 1, kMax - 1};
+    std::vector<PlayRecord> records;
+    for (const std::int32_t game : {100, 150, 160, -2000000000, 200}) {
+        for (std::size_t i = 0; i < SlumpChartView::kMarkerOrder.size(); ++i) {
+            const std::int32_t value = extremes[(records.size() + i) % extremes.size()];
+            records.push_back({value, value, game, 0, SlumpChartView::kMarkerOrder[i], 0, 0});
+        }
+    }
+    records.insert(records.begin() + 5, PlayRecord{0, kMin, 100, 4, 6, 1, 1}); // a bonus game after a BIG
+    QByteArray contents = le32(3) + le32(6) + le32(200);
+    for (const PlayRecord& record : records)
+        contents += recordBytes(record);
+    writeBytes(path(QStringLiteral("crafted.sim")), contents);
+    dialogs->choose(path(QStringLiteral("crafted.sim")));
+    action("FileOpenMenu")->trigger();
+    QCOMPARE(message(), QStringLiteral("シミュレーションファイルの読み込み完了"));
+
+    auto* slump = part<SlumpChartView>("SlumpChart");
+    auto* bonus = part<BonusChartView>("SlumpChart2");
+    for (const char* box : {"BIGCheckBox", "REGCheckBox", "Che2CheckBox", "Che4CheckBox", "YamaCheckBox", "SansyakuCheckBox"}) {
+        part<QCheckBox>(box)->click();
+        QVERIFY(!window->grab().isNull());
+    }
+    for (NormalResultCode code : SlumpChartView::kMarkerOrder)
+        QVERIFY(slump->isMarkerVisible(code));
+    QCOMPARE(slump->axisX()->min(), 1.0);
+    QCOMPARE(slump->axisX()->max(), 200.0);
+
+    // Zoomed and scrolled with the mouse, then back to the full view, in both charts.
+    for (ZoomChartView* chart : {static_cast<ZoomChartView*>(slump), static_cast<ZoomChartView*>(bonus)}) {
+        const QRectF plot = chart->mapFromScene(chart->chart()->mapToScene(chart->chart()->plotArea())).boundingRect();
+        const auto at = [&plot](double x, double y) {
+            return QPointF(plot.left() + x * plot.width(), plot.top() + y * plot.height()).toPoint();
+        };
+        for (const auto& [from, to] : {std::pair{0.05, 0.95}, std::pair{0.3, 0.35}, std::pair{0.1, 0.9}}) {
+            QTest::mousePress(chart->viewport(), Qt::LeftButton, {}, at(from, from));
+            QTest::mouseMove(chart->viewport(), at(to, to));
+            QTest::mouseRelease(chart->viewport(), Qt::LeftButton, {}, at(to, to));
+            QVERIFY(!window->grab().isNull());
+        }
+        QTest::mousePress(chart->viewport(), Qt::RightButton, {}, at(0.5, 0.5));
+        QTest::mouseMove(chart->viewport(), at(0.9, 0.1));
+        QTest::mouseRelease(chart->viewport(), Qt::RightButton, {}, at(0.95, 0.05));
+        QVERIFY(!window->grab().isNull());
+        QTest::mouseDClick(chart->viewport(), Qt::LeftButton, {}, at(0.5, 0.5));
+        QVERIFY(!window->grab().isNull());
+    }
+    QCOMPARE(slump->axisX()->min(), 1.0);
+    QCOMPARE(slump->axisX()->max(), 200.0);
+    QCOMPARE(bonus->bars().size(), std::size_t{10});
 }
 
 void MainWindowTest::helpMenuReachesTheDesktop()

@@ -40,10 +40,11 @@ public:
         setZValue(10);
     }
 
+    // At whole pixels, so that bars and marks drawn at whole item coordinates fill whole pixels.
     void setPlotArea(const QRectF& area)
     {
         prepareGeometryChange();
-        setPos(area.topLeft());
+        setPos(std::round(area.left()), std::round(area.top()));
         size_ = area.size();
     }
 
@@ -51,41 +52,59 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;
 
+    // The marks drawn for the current ranges, in item coordinates, left to right.
+    std::vector<BarMark> marks();
+
 private:
+    // The bars in view, [first, last); false when none is.
+    bool prepare(std::size_t& first, std::size_t& last);
     void paintEachBar(QPainter* painter, std::size_t first, std::size_t last);
     void paintColumns(QPainter* painter, std::size_t first, std::size_t last);
-    double toX(double value) const { return (value - xMin_) * xScale_; }
-    double toY(double value) const { return (yMax_ - value) * yScale_; }
+    std::vector<BarMark> layOutMarks(std::size_t first, std::size_t last) const;
+    // Item coordinates of a value, held a little beyond the plot in floating point, so that any
+    // height a file holds stays a small, drawable number.
+    double toX(double value) const { return std::clamp((value - xMin_) * xScale_, -2.0, size_.width() + 2); }
+    double toY(double value) const { return std::clamp((yMax_ - value) * yScale_, -2.0, size_.height() + 2); }
 
     const BonusChartView& view_;
     QSizeF size_;
     double xMin_ = 0;
     double xScale_ = 1;
+    double yMin_ = 0;
     double yMax_ = 0;
     double yScale_ = 1;
 };
 
-void BonusChartView::BarsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+bool BonusChartView::BarsItem::prepare(std::size_t& first, std::size_t& last)
 {
     const std::span<const BonusBar> bars = view_.bars();
     const QValueAxis* axisX = view_.axisX();
     const QValueAxis* axisY = view_.axisY();
     if (bars.empty() || size_.isEmpty() || !(axisX->max() > axisX->min()) || !(axisY->max() > axisY->min()))
-        return;
+        return false;
     xMin_ = axisX->min();
     xScale_ = size_.width() / (axisX->max() - xMin_);
+    yMin_ = axisY->min();
     yMax_ = axisY->max();
-    yScale_ = size_.height() / (yMax_ - axisY->min());
+    yScale_ = size_.height() / (yMax_ - yMin_);
 
     // Bars are numbered 1 ... n, so the visible ones are found by their number.
     const double half = kBarWidth / 2;
     const double firstNumber = std::max(1.0, std::ceil(axisX->min() - half));
     const double lastNumber = std::min<double>(static_cast<double>(bars.size()), std::floor(axisX->max() + half));
     if (firstNumber > lastNumber)
-        return;
-    const auto first = static_cast<std::size_t>(firstNumber) - 1;
-    const auto last = static_cast<std::size_t>(lastNumber);
+        return false;
+    first = static_cast<std::size_t>(firstNumber) - 1;
+    last = static_cast<std::size_t>(lastNumber);
+    return true;
+}
 
+void BonusChartView::BarsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    std::size_t first = 0;
+    std::size_t last = 0;
+    if (!prepare(first, last))
+        return;
     painter->save();
     painter->setClipRect(boundingRect());
     painter->setRenderHint(QPainter::Antialiasing, false);
@@ -94,6 +113,15 @@ void BonusChartView::BarsItem::paint(QPainter* painter, const QStyleOptionGraphi
     else
         paintColumns(painter, first, last);
     painter->restore();
+}
+
+std::vector<BarMark> BonusChartView::BarsItem::marks()
+{
+    std::size_t first = 0;
+    std::size_t last = 0;
+    if (!prepare(first, last) || xScale_ < 2)
+        return {};
+    return layOutMarks(first, last);
 }
 
 void BonusChartView::BarsItem::paintEachBar(QPainter* painter, std::size_t first, std::size_t last)
@@ -112,25 +140,62 @@ void BonusChartView::BarsItem::paintEachBar(QPainter* painter, std::size_t first
         painter->drawRect(rect);
     }
 
-    // Marks, left to right, each where it does not cover the one before.
     painter->setFont(markFont());
-    const QFontMetrics metrics(painter->font());
-    double freeFrom = -1e9;
+    painter->setPen(QPen(chartcolor::black, 1));
+    painter->setBrush(chartcolor::white);
+    for (const BarMark& mark : layOutMarks(first, last)) {
+        painter->drawRect(mark.box);
+        painter->drawText(mark.box, Qt::AlignCenter, mark.text);
+    }
+}
+
+// Each mark stands centred above its bar (below the end of a bar that goes down), moved inward
+// where that would reach beyond the plot, so its whole number always shows. Where marks would
+// overlap, the taller bar keeps its mark: marks are placed from the tallest bar down, each only
+// where it touches none placed before.
+std::vector<BarMark> BonusChartView::BarsItem::layOutMarks(std::size_t first, std::size_t last) const
+{
+    const std::span<const BonusBar> bars = view_.bars();
+    const QFontMetrics metrics(markFont());
+    const double height = metrics.height() + 1;
+
+    std::vector<BarMark> candidates;
     for (std::size_t i = first; i < last; ++i) {
         const BonusBar& bar = bars[i];
+        // Bars wholly above or below the view show nothing to mark.
+        if (std::max<double>(bar.height, 0) < yMin_ || std::min<double>(bar.height, 0) > yMax_)
+            continue;
         const QString text = QString::number(bar.height);
         const double width = metrics.horizontalAdvance(text) + 4;
-        const double height = metrics.height() + 1;
         const double centre = toX(static_cast<double>(bar.number));
-        const QRectF mark(std::round(centre - width / 2), std::round(toY(bar.height) - height - 3), width, height);
-        if (mark.left() <= freeFrom)
-            continue;
-        freeFrom = mark.right() + 2;
-        painter->setPen(QPen(chartcolor::black, 1));
-        painter->setBrush(chartcolor::white);
-        painter->drawRect(mark);
-        painter->drawText(mark, Qt::AlignCenter, text);
+        const double top = bar.height >= 0 ? toY(bar.height) - height - 3 : toY(bar.height) + 3;
+        // A pixel clear of the plot's edges; the outline takes one more pixel right and below.
+        const double left = std::clamp(std::round(centre - width / 2), 1.0, std::max(1.0, size_.width() - width - 2));
+        const double y = std::clamp(std::round(top), 1.0, std::max(1.0, size_.height() - height - 2));
+        candidates.push_back({i, text, QRectF(left, y, width, height)});
     }
+
+    std::vector<std::size_t> order(candidates.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return bars[candidates[a].bar].height > bars[candidates[b].bar].height;
+    });
+    std::vector<bool> kept(candidates.size(), false);
+    std::vector<QRectF> taken;
+    for (std::size_t index : order) {
+        const QRectF area = candidates[index].box.adjusted(0, 0, 1, 1);
+        if (std::none_of(taken.begin(), taken.end(), [&area](const QRectF& other) { return other.intersects(area); })) {
+            taken.push_back(area);
+            kept[index] = true;
+        }
+    }
+
+    std::vector<BarMark> marks;
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        if (kept[i])
+            marks.push_back(std::move(candidates[i]));
+    return marks;
 }
 
 void BonusChartView::BarsItem::paintColumns(QPainter* painter, std::size_t first, std::size_t last)
@@ -191,18 +256,16 @@ BonusChartView::BonusChartView(QWidget* parent)
     barsItem_ = new BarsItem(*this, graph);
     barsItem_->setObjectName(QStringLiteral("SlumpBSeries"));
 
-    connect(axisX_, &QValueAxis::rangeChanged, this, &BonusChartView::refresh);
-    connect(axisY_, &QValueAxis::rangeChanged, this, &BonusChartView::refresh);
-    connect(graph, &QChart::plotAreaChanged, this, &BonusChartView::refresh);
     setZoomAxes(axisX_, axisY_);
     resetView();
 }
 
-BonusChartView::~BonusChartView()
+std::vector<BarMark> BonusChartView::marks() const
 {
-    disconnect(axisX_, nullptr, this, nullptr);
-    disconnect(axisY_, nullptr, this, nullptr);
-    disconnect(chart(), nullptr, this, nullptr);
+    std::vector<BarMark> marks = barsItem_->marks();
+    for (BarMark& mark : marks)
+        mark.box = viewportTransform().mapRect(barsItem_->mapRectToScene(mark.box));
+    return marks;
 }
 
 QColor BonusChartView::barColor(const BonusBar& bar)
@@ -228,12 +291,12 @@ void BonusChartView::showRun(const RunReport& report)
 void BonusChartView::clearRun()
 {
     bars_.clear();
-    refresh();
+    requestRefresh();
 }
 
 void BonusChartView::resetView()
 {
-    holdRefresh_ = true;
+    const RefreshHold hold(*this);
     const double count = static_cast<double>(std::max<std::size_t>(bars_.size(), 1));
     setXRange(0.5, count + 0.5);
 
@@ -246,14 +309,11 @@ void BonusChartView::resetView()
     const double top = std::max(1.0, tallest / (1 - markShare));
     const double step = tickInterval(top, plotHeight, kYLabelGap, 1);
     setYRange(0, std::ceil(top / step) * step);
-    holdRefresh_ = false;
-    refresh();
+    requestRefresh(); // the bars change even where the ranges do not
 }
 
 void BonusChartView::refresh()
 {
-    if (holdRefresh_)
-        return;
     barsItem_->setPlotArea(chart()->plotArea());
     updateAxisTicks();
     barsItem_->update();

@@ -4,13 +4,16 @@
 // The bars are painted straight from their list for the visible range only: a run of ten
 // million games wins some sixty thousand bonuses, which as one graphics item each would make
 // every zoom slow. Where bars are narrower than a pixel each pixel column shows its tallest BIG
-// and REG bar; marks are drawn where they do not overlap.
+// and REG bar. Marks stay whole inside the plot; where they would overlap, the taller bar's
+// mark is kept.
 #pragma once
 
 #include <span>
 #include <vector>
 
 #include <QColor>
+#include <QRectF>
+#include <QString>
 
 #include "BonusRows.h"
 #include "ZoomChartView.h"
@@ -19,13 +22,20 @@ class QGraphicsSimpleTextItem;
 class QValueAxis;
 class RunReport;
 
+// The mark of a bar as drawn: its bar's index, its text and its box.
+struct BarMark
+{
+    std::size_t bar;
+    QString text;
+    QRectF box;
+};
+
 class BonusChartView : public ZoomChartView
 {
     Q_OBJECT
 
 public:
     explicit BonusChartView(QWidget* parent = nullptr);
-    ~BonusChartView() override;
 
     // Shows one bar per bonus row of report and the full view of them.
     void showRun(const RunReport& report);
@@ -37,6 +47,9 @@ public:
 
     std::span<const BonusBar> bars() const { return bars_; }
     static QColor barColor(const BonusBar& bar);
+    // The marks drawn for the current ranges, left to right, their boxes in view coordinates.
+    // None where bars are drawn narrower than two pixels.
+    std::vector<BarMark> marks() const;
 
     QValueAxis* axisX() const { return axisX_; }
     QValueAxis* axisY() const { return axisY_; }
@@ -45,12 +58,11 @@ public:
 private:
     class BarsItem;
 
-    void refresh();
+    void refresh() override;
 
     std::vector<BonusBar> bars_;
     QValueAxis* axisX_ = nullptr;
     QValueAxis* axisY_ = nullptr;
     QGraphicsSimpleTextItem* title_ = nullptr;
     BarsItem* barsItem_ = nullptr;
-    bool holdRefresh_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include <QBrush>
 #include <QChart>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsSimpleTextItem>
 #include <QLegend>
@@ -75,7 +76,9 @@ void setUpValueAxis(QValueAxis* axis, const QString& title)
     axis->setTitleBrush(QBrush(chartcolor::black));
     axis->setLabelsFont(axisFont());
     axis->setLabelsColor(chartcolor::black);
-    axis->setLabelFormat(QStringLiteral("%d"));
+    // Whole numbers as 64-bit values: axis ranges of a file's 32-bit balances reach beyond
+    // the 32 bits that "%d" reads.
+    axis->setLabelFormat(QStringLiteral("%lld"));
     axis->setLinePenColor(chartcolor::black);
     axis->setGridLinePen(QPen(QColor(128, 128, 128), 1, Qt::DotLine));
     axis->setMinorTickCount(0);
@@ -113,4 +116,19 @@ QSizeF stackedLegendSize(QLegend* legend, qsizetype entries)
     legend->layout()->getContentsMargins(&left, &top, &right, &bottom);
     const QSizeF entry = legend->effectiveSizeHint(Qt::PreferredSize) - QSizeF(left + right, top + bottom);
     return {entry.width() + left + right, static_cast<qreal>(entries) * entry.height() + top + bottom};
+}
+
+QSizeF stackedLegendSize(QLegend* legend, const QStringList& labels, const QStringList& shown)
+{
+    // The preferred width is that of the widest entry, shown or not; entries differ only by
+    // their label's width.
+    const QFontMetricsF metrics(legend->font());
+    const auto widest = [&metrics](const QStringList& texts) {
+        qreal width = 0;
+        for (const QString& text : texts)
+            width = std::max(width, metrics.horizontalAdvance(text));
+        return width;
+    };
+    const QSizeF all = stackedLegendSize(legend, shown.size());
+    return {std::ceil(all.width() - widest(labels) + widest(shown)), all.height()};
 }

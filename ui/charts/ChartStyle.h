@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include "Slot.h"
 
@@ -38,7 +39,7 @@ QFont formFont();       // "ＭＳ Ｐゴシック", the window's font
 // wide enough that labels on `pixels` of axis length stay at least `labelGap` pixels apart.
 double tickInterval(double span, double pixels, double labelGap, double smallest);
 
-// A value axis with a title, the axis font, integer labels and dotted grey grid lines.
+// A value axis with a title, the axis font, whole-number labels and dotted grey grid lines.
 void setUpValueAxis(QValueAxis* axis, const QString& title);
 
 // A chart of the main window: no rounded corners or shadow, small margins, no animation.
@@ -50,3 +51,6 @@ QGraphicsSimpleTextItem* addLeftTitle(QChart* chart, const QString& text);
 // The size of a legend whose `entries` entries stack downwards: its preferred size is that of its
 // widest entry alone.
 QSizeF stackedLegendSize(QLegend* legend, qsizetype entries);
+// The same for a legend that lists only the entries labelled `shown` out of all it holds,
+// `labels`: as wide as the widest shown entry.
+QSizeF stackedLegendSize(QLegend* legend, const QStringList& labels, const QStringList& shown);

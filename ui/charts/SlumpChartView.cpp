@@ -4,12 +4,15 @@
 #include <cmath>
 
 #include <QChart>
+#include <QGraphicsItem>
 #include <QGraphicsLayout>
 #include <QGraphicsSimpleTextItem>
+#include <QImage>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QLinearGradient>
+#include <QPainter>
 #include <QPen>
 #include <QScatterSeries>
 #include <QValueAxis>
@@ -21,9 +24,9 @@ namespace {
 
 // The legend's place in the chart, from the chart's top left corner.
 constexpr QPointF kLegendPosition{520, 5};
-// Room at the top for the title and the hint label beside it.
+// Room at the top for the title and the hint label beside it. The legend floats over the plot,
+// so the plot keeps its size whichever markers are shown.
 constexpr QMargins kPlotMargins{4, 22, 12, 0};
-constexpr qreal kMarkerSize = 9;
 // The range before any run is shown.
 constexpr double kInitialXMin = 0;
 constexpr double kInitialXMax = 24;
@@ -55,6 +58,110 @@ void setLegendMarkersVisible(QLegend* legend, QAbstractSeries* series, bool visi
 }
 
 } // namespace
+
+// Draws the markers of one series inside the plot area: one circle per marker in the series'
+// colours, as a scatter series draws its points, but from a picture of the circle made once for
+// each quarter-pixel offset, so that a few thousand markers take one quick pass.
+class SlumpChartView::MarkersItem : public QGraphicsItem
+{
+public:
+    MarkersItem(const QScatterSeries& series, QGraphicsItem* parent)
+        : QGraphicsItem(parent)
+        , pen_(series.pen())
+        , brush_(series.brush())
+        , radius_(series.markerSize() / 2)
+    {
+        hide();
+    }
+
+    void setPlotArea(const QRectF& area)
+    {
+        if (area.topLeft() != pos() || area.size() != size_) {
+            prepareGeometryChange();
+            setPos(area.topLeft());
+            size_ = area.size();
+        }
+    }
+
+    // Centres in item coordinates.
+    void setCentres(std::vector<QPointF> centres)
+    {
+        // A scatter series sets its circles' corners half their outlined size before the point,
+        // which puts each circle half the outline's width up and left of it; so do these.
+        const double shift = pen_.style() == Qt::NoPen ? 0 : pen_.widthF() / 2;
+        for (QPointF& centre : centres)
+            centre -= QPointF(shift, shift);
+        centres_ = std::move(centres);
+        update();
+    }
+
+    QRectF boundingRect() const override { return {QPointF(0, 0), size_}; }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        if (centres_.empty())
+            return;
+        painter->save();
+        // The markers stay inside the plot, as the series' points are clipped to it.
+        painter->setClipRect(boundingRect());
+        const QTransform device = painter->deviceTransform();
+        if (device.type() > QTransform::TxTranslate || !painter->testRenderHint(QPainter::Antialiasing)) {
+            // A scaled picture (a printer, a zoomed grab): the circles themselves.
+            painter->setPen(pen_);
+            painter->setBrush(brush_);
+            for (const QPointF& centre : centres_)
+                painter->drawEllipse(centre, radius_, radius_);
+        } else {
+            // Each picture goes to whole device pixels, the one whose circle lies nearest the
+            // marker's own offset within its pixel.
+            const int half = spriteSize() / 2;
+            for (const QPointF& centre : centres_) {
+                const QPointF at = device.map(centre);
+                const double x = std::floor(at.x());
+                const double y = std::floor(at.y());
+                int phaseX = static_cast<int>(std::lround((at.x() - x) * kPhases));
+                int phaseY = static_cast<int>(std::lround((at.y() - y) * kPhases));
+                const double left = x - half + phaseX / kPhases;
+                const double top = y - half + phaseY / kPhases;
+                phaseX %= kPhases;
+                phaseY %= kPhases;
+                painter->drawImage(centre + QPointF(left - at.x(), top - at.y()), sprite(phaseX, phaseY));
+            }
+        }
+        painter->restore();
+    }
+
+private:
+    static constexpr int kPhases = 4;
+
+    int spriteSize() const { return static_cast<int>(std::ceil(2 * radius_ + pen_.widthF())) + 4; }
+
+    // The circle centred a phase of a pixel right of and below the middle of its picture.
+    const QImage& sprite(int phaseX, int phaseY)
+    {
+        QImage& image = sprites_[static_cast<std::size_t>(phaseY * kPhases + phaseX)];
+        if (image.isNull()) {
+            const int size = spriteSize();
+            image = QImage(size, size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(pen_);
+            painter.setBrush(brush_);
+            const QPointF centre(size / 2 + static_cast<double>(phaseX) / kPhases,
+                                 size / 2 + static_cast<double>(phaseY) / kPhases);
+            painter.drawEllipse(centre, radius_, radius_);
+        }
+        return image;
+    }
+
+    QPen pen_;
+    QBrush brush_;
+    double radius_;
+    QSizeF size_;
+    std::vector<QPointF> centres_;
+    std::array<QImage, kPhases * kPhases> sprites_;
+};
 
 SlumpChartView::SlumpChartView(QWidget* parent)
     : ZoomChartView(new QChart, parent)
@@ -101,6 +208,10 @@ SlumpChartView::SlumpChartView(QWidget* parent)
         series->attachAxis(axisY_);
         series->setVisible(false);
         marker.series = series;
+        // Drawn above the line (whose series stands at 4 among the chart's layers) and below
+        // the legend (5), each series above the one before.
+        marker.item = new MarkersItem(*series, graph);
+        marker.item->setZValue(4.5 + 0.01 * static_cast<double>(i));
     }
 
     QLegend* legend = graph->legend();
@@ -118,46 +229,50 @@ SlumpChartView::SlumpChartView(QWidget* parent)
         setLegendMarkersVisible(legend, marker.series, false);
     placeLegend();
 
-    connect(axisX_, &QValueAxis::rangeChanged, this, &SlumpChartView::refresh);
-    connect(axisY_, &QValueAxis::rangeChanged, this, &SlumpChartView::refresh);
-    connect(graph, &QChart::plotAreaChanged, this, &SlumpChartView::refresh);
     setZoomAxes(axisX_, axisY_);
     resetView();
 }
 
-SlumpChartView::~SlumpChartView()
-{
-    // The chart outlives this part of the object; its signals must not reach refresh().
-    disconnect(axisX_, nullptr, this, nullptr);
-    disconnect(axisY_, nullptr, this, nullptr);
-    disconnect(chart(), nullptr, this, nullptr);
-}
-
 void SlumpChartView::showRun(const RunReport& report)
 {
+    const RefreshHold hold(*this);
     clearRun();
     if (report.empty())
         return;
-    line_.assign(report.gameRows());
+    rows_ = report.gameRows();
+    line_.assign(rows_);
     gameCount_ = report.gameCount();
     resetView();
 }
 
 void SlumpChartView::clearRun()
 {
+    rows_ = {};
     line_.clear();
     gameCount_ = 0;
     for (Marker& marker : markers_) {
         marker.points = {};
         marker.pointsFound = false;
     }
-    refresh();
+    forgetFullView();
+    requestRefresh();
+}
+
+void SlumpChartView::forgetFullView()
+{
+    fullWindow_ = {};
+    fullLineKept_ = false;
+    fullLine_.clear();
+    for (Marker& marker : markers_) {
+        marker.fullView = {};
+        marker.fullViewKept = false;
+    }
 }
 
 void SlumpChartView::resetView()
 {
-    // Both ranges change before the series are filled once for them.
-    holdRefresh_ = true;
+    // Both ranges change before the chart is refreshed once for them.
+    const RefreshHold hold(*this);
     if (gameCount_ > 1)
         setXRange(1, gameCount_);
     else if (gameCount_ == 1)
@@ -174,14 +289,26 @@ void SlumpChartView::resetView()
         const double step = tickInterval(high - low, plotSize().height(), kYLabelGap, 1);
         setYRange(std::floor(low / step) * step, std::ceil(high / step) * step);
     }
-    holdRefresh_ = false;
-    refresh();
+    fullRanges_ = plotWindow();
+    requestRefresh(); // a new run shows new points even where the ranges stay
 }
 
 QScatterSeries* SlumpChartView::markerSeries(NormalResultCode code) const
 {
     const Marker* marker = markerOf(code);
     return marker ? marker->series : nullptr;
+}
+
+std::span<const ChartPoint> SlumpChartView::shownMarkers(NormalResultCode code) const
+{
+    const Marker* marker = markerOf(code);
+    return marker ? std::span<const ChartPoint>(marker->shown) : std::span<const ChartPoint>();
+}
+
+QGraphicsItem* SlumpChartView::markerItem(NormalResultCode code) const
+{
+    const Marker* marker = markerOf(code);
+    return marker ? marker->item : nullptr;
 }
 
 QString SlumpChartView::title() const
@@ -197,7 +324,9 @@ void SlumpChartView::setMarkerVisible(NormalResultCode code, bool visible)
     marker->visible = visible;
     marker->series->setVisible(visible);
     setLegendMarkersVisible(chart()->legend(), marker->series, visible);
-    refreshMarker(*marker, plotWindow());
+    const PlotWindow window = plotWindow();
+    // fullWindow_ is only ever a full view's window.
+    refreshMarker(*marker, window, window == fullWindow_);
     placeLegend();
 }
 
@@ -233,59 +362,94 @@ PlotWindow SlumpChartView::plotWindow() const
 
 void SlumpChartView::refresh()
 {
-    if (holdRefresh_)
-        return;
     updateAxisTicks();
     const PlotWindow window = plotWindow();
+    // The full view is kept for the plot's size it was drawn at.
+    const bool fullView = window.xMin == fullRanges_.xMin && window.xMax == fullRanges_.xMax
+                          && window.yMin == fullRanges_.yMin && window.yMax == fullRanges_.yMax;
+    if (fullView && window != fullWindow_) {
+        forgetFullView();
+        fullWindow_ = window;
+    }
 
-    decimateSlumpLine(line_, window.xMin, window.xMax, window.width, points_);
-    seriesPoints_.clear();
-    seriesPoints_.reserve(static_cast<qsizetype>(points_.size()));
-    for (const ChartPoint& point : points_)
-        seriesPoints_.append(QPointF(point.x, point.y));
-    slumpSeries_->replace(seriesPoints_);
+    if (fullView && fullLineKept_) {
+        slumpSeries_->replace(fullLine_);
+    } else {
+        decimateSlumpLine(line_, window.xMin, window.xMax, window.width, points_);
+        QList<QPointF> line;
+        line.reserve(static_cast<qsizetype>(points_.size()));
+        for (const ChartPoint& point : points_)
+            line.append(QPointF(point.x, point.y));
+        slumpSeries_->replace(line);
+        if (fullView) {
+            fullLine_ = std::move(line);
+            fullLineKept_ = true;
+        }
+    }
 
     for (Marker& marker : markers_)
-        refreshMarker(marker, window);
+        refreshMarker(marker, window, fullView);
 }
 
-void SlumpChartView::refreshMarker(Marker& marker, const PlotWindow& window)
+void SlumpChartView::rangesChanging()
 {
+    // Qt Charts would lay the old points out anew for each axis that changes; the refresh
+    // replaces them anyway.
+    slumpSeries_->clear();
+}
+
+void SlumpChartView::refreshMarker(Marker& marker, const PlotWindow& window, bool fullView)
+{
+    marker.item->setVisible(marker.visible);
     if (!marker.visible || line_.empty()) {
-        if (marker.series->count() > 0)
-            marker.series->clear();
+        marker.shown.clear();
+        marker.item->setCentres({});
         return;
     }
     if (!marker.pointsFound) {
-        marker.points = markerPoints(line_.rows(), marker.code);
+        marker.points = MarkerSeries(markerPoints(rows_, marker.code));
         marker.pointsFound = true;
     }
-    thinner_.thin(marker.points, window, points_);
-    seriesPoints_.clear();
-    seriesPoints_.reserve(static_cast<qsizetype>(points_.size()));
-    for (const ChartPoint& point : points_)
-        seriesPoints_.append(QPointF(point.x, point.y));
-    marker.series->replace(seriesPoints_);
+    if (fullView && marker.fullViewKept) {
+        marker.shown = marker.fullView;
+    } else {
+        thinner_.thin(marker.points, window, marker.shown);
+        if (fullView) {
+            marker.fullView = marker.shown;
+            marker.fullViewKept = true;
+        }
+    }
+
+    // Where the chart puts a point of its series: the plot's corner plus the value's offset.
+    const QRectF plot = chart()->plotArea();
+    marker.item->setPlotArea(plot);
+    const double xScale = plot.width() / (window.xMax - window.xMin);
+    const double yScale = plot.height() / (window.yMax - window.yMin);
+    std::vector<QPointF> centres;
+    centres.reserve(marker.shown.size());
+    for (const ChartPoint& point : marker.shown)
+        centres.emplace_back((point.x - window.xMin) * xScale, (window.yMax - point.y) * yScale);
+    marker.item->setCentres(std::move(centres));
 }
 
 void SlumpChartView::placeLegend()
 {
     QLegend* legend = chart()->legend();
-    const auto shown = std::count_if(markers_.begin(), markers_.end(), [](const Marker& marker) { return marker.visible; });
-    legend->setVisible(shown > 0);
-    if (shown == 0) {
-        chart()->setMargins(kPlotMargins);
-        return;
+    QStringList labels;
+    QStringList shown;
+    for (const Marker& marker : markers_) {
+        labels.append(marker.series->name());
+        if (marker.visible)
+            shown.append(marker.series->name());
     }
-    const QSizeF size = stackedLegendSize(legend, shown);
-    // At its place unless that would cut it off at the chart's right edge.
+    legend->setVisible(!shown.isEmpty());
+    if (shown.isEmpty())
+        return;
+    const QSizeF size = stackedLegendSize(legend, labels, shown);
+    // At its place over the plot unless that would cut it off at the chart's right edge.
     const qreal x = std::min(kLegendPosition.x(), chart()->size().width() - size.width() - 2);
     legend->setGeometry(QRectF(QPointF(x, kLegendPosition.y()), size));
     legend->update();
-    // The plot keeps clear of the legend, so that no point hides under it.
-    QMargins margins = kPlotMargins;
-    margins.setRight(std::max(margins.right(), static_cast<int>(std::ceil(chart()->size().width() - x)) + 4));
-    chart()->setMargins(margins);
 }
 
 void SlumpChartView::resizeEvent(QResizeEvent* event)

@@ -2,13 +2,17 @@
 // and six marker series (`Cherry4`, `Cherry2`, `Yama`, `Sansyaku`, `BIG`, `REG`) that put a dot
 // on the line at every normal game with their result, hidden until switched on.
 //
-// The series hold only what the plot can show: the line is reduced per pixel column of the
-// visible range and each shown marker series to one point per pixel cell, both recomputed
-// whenever the range or the plot's size changes. The run itself stays in the report.
+// The chart holds only what the plot can show: the line is reduced per pixel column of the
+// visible range and each shown marker series to one marker per pixel cell, both recomputed
+// whenever the range or the plot's size changes; the full view's result is kept for the next
+// time it is shown. Each marker series is drawn by one graphics item of its own from a circle
+// drawn once, since thousands of point items would make every zoom slow; its `QScatterSeries`
+// holds no points and gives the legend its entry. The run itself stays in the report.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include <QList>
@@ -18,6 +22,7 @@
 #include "Slot.h"
 #include "ZoomChartView.h"
 
+class QGraphicsItem;
 class QGraphicsSimpleTextItem;
 class QLineSeries;
 class QScatterSeries;
@@ -32,9 +37,10 @@ public:
     // The marker series in chart order, which is also their drawing and legend order.
     static constexpr std::array<NormalResultCode, 6> kMarkerOrder = {
         NormalCherry4, NormalCherry2, NormalYama, NormalSansyaku, NormalBig, NormalReg};
+    // Diameter of a marker's circle, in pixels.
+    static constexpr double kMarkerSize = 9;
 
     explicit SlumpChartView(QWidget* parent = nullptr);
-    ~SlumpChartView() override;
 
     // Shows the run of report: the line and the markers, bottom axis 1 ... G, left axis fitted to
     // the balances. The report's game rows are read, not copied: they must stay unchanged until
@@ -52,8 +58,12 @@ public:
     void resetView() override;
 
     QLineSeries* slumpSeries() const { return slumpSeries_; }
-    // The series of a marker result; nullptr for other results.
+    // The series of a marker result, with its name and colour; nullptr for other results.
     QScatterSeries* markerSeries(NormalResultCode code) const;
+    // The markers drawn for the current ranges, in the order drawn; empty while hidden.
+    std::span<const ChartPoint> shownMarkers(NormalResultCode code) const;
+    // The item that draws them; nullptr for other results.
+    QGraphicsItem* markerItem(NormalResultCode code) const;
     QValueAxis* axisX() const { return axisX_; }
     QValueAxis* axisY() const { return axisY_; }
     QString title() const;
@@ -62,17 +72,25 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    class MarkersItem;
+
     struct Marker
     {
         NormalResultCode code;
         QScatterSeries* series = nullptr;
+        MarkersItem* item = nullptr;
         bool visible = false;
         bool pointsFound = false;
-        std::vector<ChartPoint> points; // found when first shown for the run
+        MarkerSeries points; // every marker of the run, found when first shown
+        std::vector<ChartPoint> shown;  // those drawn for the current ranges
+        std::vector<ChartPoint> fullView;
+        bool fullViewKept = false;
     };
 
-    void refresh();
-    void refreshMarker(Marker& marker, const PlotWindow& window);
+    void refresh() override;
+    void rangesChanging() override;
+    void refreshMarker(Marker& marker, const PlotWindow& window, bool fullView);
+    void forgetFullView();
     void placeLegend();
     PlotWindow plotWindow() const;
     Marker* markerOf(NormalResultCode code);
@@ -84,10 +102,15 @@ private:
     QValueAxis* axisY_ = nullptr;
     QGraphicsSimpleTextItem* title_ = nullptr;
 
+    std::span<const GameRow> rows_; // the shown run's rows, where the markers are found
     SlumpLineIndex line_;
     std::int32_t gameCount_ = 0; // G of the shown run, 0 before any
-    bool holdRefresh_ = false;    // set while several ranges change at once
     MarkerThinner thinner_;
     std::vector<ChartPoint> points_;
-    QList<QPointF> seriesPoints_;
+
+    // The full view as resetView() last set it, and what was drawn for it at `fullWindow_`.
+    PlotWindow fullRanges_;
+    PlotWindow fullWindow_;
+    bool fullLineKept_ = false;
+    QList<QPointF> fullLine_;
 };

@@ -4,6 +4,7 @@
 
 #include <QChart>
 #include <QChildEvent>
+#include <QGraphicsLayout>
 #include <QGraphicsRectItem>
 #include <QLabel>
 #include <QMouseEvent>
@@ -31,10 +32,54 @@ ZoomChartView::ZoomChartView(QChart* chart, QWidget* parent)
     scene()->addItem(band_);
 }
 
+ZoomChartView::~ZoomChartView()
+{
+    // The chart, its axes and its items go after this object's own part, and their signals may
+    // still fire then: they must no longer reach refresh(), whose override is gone already.
+    if (zoomX_)
+        disconnect(zoomX_, nullptr, this, nullptr);
+    if (zoomY_)
+        disconnect(zoomY_, nullptr, this, nullptr);
+    disconnect(chart(), nullptr, this, nullptr);
+}
+
 void ZoomChartView::setZoomAxes(QValueAxis* x, QValueAxis* y)
 {
     zoomX_ = x;
     zoomY_ = y;
+    connect(x, &QValueAxis::rangeChanged, this, &ZoomChartView::requestRefresh);
+    connect(y, &QValueAxis::rangeChanged, this, &ZoomChartView::requestRefresh);
+    connect(chart(), &QChart::plotAreaChanged, this, &ZoomChartView::requestRefresh);
+}
+
+void ZoomChartView::requestRefresh()
+{
+    if (holds_ > 0) {
+        refreshPending_ = true;
+        return;
+    }
+    if (refreshing_)
+        return; // the plot area changing while the chart is laid out below
+    refreshing_ = true;
+    refreshPending_ = false;
+    // New ranges may change the room the axis labels take, and with it the plot's size: lay the
+    // chart out now, so that the refresh is made once, for the size the chart is painted at.
+    if (QGraphicsLayout* layout = chart()->layout())
+        layout->activate();
+    refresh();
+    refreshing_ = false;
+}
+
+ZoomChartView::RefreshHold::RefreshHold(ZoomChartView& view)
+    : view_(view)
+{
+    ++view_.holds_;
+}
+
+ZoomChartView::RefreshHold::~RefreshHold()
+{
+    if (--view_.holds_ == 0 && view_.refreshPending_)
+        view_.requestRefresh();
 }
 
 QRectF ZoomChartView::plotAreaInView() const
@@ -59,8 +104,7 @@ void ZoomChartView::zoomTo(const QRectF& rect)
     // Far enough: below this the axis values lose their precision.
     if (right - left < kSmallestSpan || top - bottom < kSmallestSpan)
         return;
-    setXRange(left, right);
-    setYRange(bottom, top);
+    setRanges(left, right, bottom, top);
 }
 
 void ZoomChartView::scrollBy(QPointF pixels)
@@ -71,8 +115,7 @@ void ZoomChartView::scrollBy(QPointF pixels)
     // The values follow the pointer: dragging to the right brings earlier games into view.
     const double dx = -pixels.x() / plot.width() * (zoomX_->max() - zoomX_->min());
     const double dy = pixels.y() / plot.height() * (zoomY_->max() - zoomY_->min());
-    setXRange(zoomX_->min() + dx, zoomX_->max() + dx);
-    setYRange(zoomY_->min() + dy, zoomY_->max() + dy);
+    setRanges(zoomX_->min() + dx, zoomX_->max() + dx, zoomY_->min() + dy, zoomY_->max() + dy);
 }
 
 QSizeF ZoomChartView::plotSize() const
@@ -95,14 +138,31 @@ void ZoomChartView::setRange(QValueAxis* axis, double min, double max, double pi
     }
 }
 
+void ZoomChartView::startRangeChange()
+{
+    rangesChanging();
+    refreshPending_ = true;
+}
+
 void ZoomChartView::setXRange(double min, double max)
 {
+    const RefreshHold hold(*this);
+    startRangeChange();
     setRange(zoomX_, min, max, plotSize().width(), kXLabelGap);
 }
 
 void ZoomChartView::setYRange(double min, double max)
 {
+    const RefreshHold hold(*this);
+    startRangeChange();
     setRange(zoomY_, min, max, plotSize().height(), kYLabelGap);
+}
+
+void ZoomChartView::setRanges(double xMin, double xMax, double yMin, double yMax)
+{
+    const RefreshHold hold(*this);
+    setXRange(xMin, xMax);
+    setYRange(yMin, yMax);
 }
 
 void ZoomChartView::updateAxisTicks()
