@@ -258,9 +258,12 @@ public:
             exportOptions.out = exportOut_.value();
             return exportCommand(exportOptions, out);
         }
-        out << app_.help();
+        out << topHelp();
         return kCliOk;
     }
+
+    // The program's own help, also when a command was chosen (App::help would show that command's).
+    std::string topHelp() const { return app_.get_formatter()->make_help(&app_, "", CLI::AppFormatMode::Normal); }
 
     // One line for a parse error, naming the command and suggesting a near option or command.
     std::string describe(const CLI::ParseError& error) const
