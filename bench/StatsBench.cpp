@@ -32,7 +32,7 @@ void reportGames(benchmark::State& state, double gamesPerIteration)
 void BM_MinimalLoop(benchmark::State& state)
 {
     for (auto _ : state) {
-        RandomEngine random = runEngine(kSeed, 0);
+        RandomEngine random = runEngine(kSeed, 0, kGames);
         Slot slot{Slot::Unseeded{}};
         slot.SetSetting(kSetting);
         slot.Reset();
