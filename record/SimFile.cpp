@@ -1,5 +1,7 @@
 #include "SimFile.h"
 
+#include "TemporaryFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,10 +11,13 @@
 #include <bit>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -62,7 +67,7 @@ std::int32_t loadLittleEndian(const unsigned char* in)
                                      | std::uint32_t{in[2]} << 16 | std::uint32_t{in[3]} << 24);
 }
 
-void swapFieldBytes(PlayRecord& record)
+[[maybe_unused]] void swapFieldBytes(PlayRecord& record)
 {
     auto* fields = reinterpret_cast<std::int32_t*>(&record);
     for (std::size_t i = 0; i < kFieldsPerRecord; ++i)
@@ -157,9 +162,11 @@ std::uint64_t nextNameBits()
     return bits ^ (bits >> 31);
 }
 
-// Creates an empty file with a fresh name in the folder of target. Mode 0666 lets the umask (or
-// the folder's default ACL) give it the permissions of any new file. Returns the fd or -1 (errno set).
-int createTemporaryBeside(const std::string& target, std::string& temporaryPath)
+// Creates an empty file with a fresh name in the folder of target, opened with the given mode
+// (which the umask, or the folder's default ACL, narrows), and lists it in temporary before the
+// file exists, so that no moment passes where a signal would leave it behind. Returns the fd or
+// -1 (errno set).
+int createTemporaryBeside(const std::string& target, mode_t mode, std::optional<TemporaryFile>& temporary)
 {
     static constexpr char kNameChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     const std::size_t slash = target.rfind('/');
@@ -169,13 +176,61 @@ int createTemporaryBeside(const std::string& target, std::string& temporaryPath)
         std::string name = ".dizaruvad-";
         for (int i = 0; i < 10; ++i, bits /= 62)
             name += kNameChars[bits % 62];
-        temporaryPath = folder + name + ".tmp";
-        const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
+        temporary.emplace(folder + name + ".tmp");
+        const int fd = ::open(temporary->path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0)
             return fd;
+        // Not ours to remove: a file of that name was there already, or none was made.
+        const int error = errno;
+        temporary->release();
+        temporary.reset();
+        errno = error;
+        if (error != EEXIST)
+            return -1;
     }
     errno = EEXIST;
     return -1;
+}
+
+// The file a path names once its symbolic links are followed, as open() would follow them: the
+// link itself when it leads nowhere yet, so that writing creates the file it names. Links are
+// followed one at a time (a link's relative target is read from the link's folder); a loop or
+// an unreadable link stops the walk where it is, and the write then reports what fails there.
+std::string followLinks(std::string path)
+{
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info;
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path;
+        std::string link(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= link.size())
+            return path;
+        link.resize(static_cast<std::size_t>(length));
+        const std::size_t slash = path.rfind('/');
+        if (link.front() == '/' || slash == std::string::npos)
+            path = link;
+        else
+            path = path.substr(0, slash + 1) + link;
+    }
+    return path;
+}
+
+// Gives the replacement the owner and permissions of the file it replaces, as far as the system
+// lets this user: the group where the user belongs to it, the owner only for a privileged user.
+// Done before the contents go in, so the data is never readable more widely than before.
+void takeOwnerAndMode(int fd, const struct stat& replaced)
+{
+    struct stat created;
+    if (::fstat(fd, &created) == 0 && (created.st_uid != replaced.st_uid || created.st_gid != replaced.st_gid)
+        && ::fchown(fd, replaced.st_uid, replaced.st_gid) != 0
+        && ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) != 0) {
+        // Not permitted: the file stays this user's, as any file the user creates.
+    }
+    // After the owner, since a change of owner clears the set-user-ID and set-group-ID bits.
+    if (::fchmod(fd, replaced.st_mode & 07777) != 0) {
+        // A file system without permissions (FAT) keeps its own.
+    }
 }
 
 // Devices and pipes cannot be replaced by a rename; they take the bytes directly.
@@ -256,6 +311,32 @@ void readRecords(int fd, const std::string& path, const struct stat& info, PlayH
     }
 }
 
+// A file's size tells its record count before anything is read: a sparse or hand-made file that
+// claims gigabytes is refused at once instead of filling memory until the system ends the program.
+void refuseBeyondMemory(const std::string& path, std::uint64_t fileBytes, std::size_t capacity,
+                        const ReadMemoryCheck& memory)
+{
+    if (!memory.availableBytes || fileBytes <= kSimHeaderBytes)
+        return;
+    const std::uint64_t records = (fileBytes - kSimHeaderBytes) / kSimRecordBytes;
+    const std::uint64_t newRecords = records > capacity ? records - capacity : 0;
+    // newRecords * 28 is at most the file's size; the caller's share saturates instead of wrapping.
+    constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t extra = memory.extraBytesPerRecord;
+    const std::uint64_t extraBytes = extra != 0 && records > kMost / extra ? kMost : records * extra;
+    const std::uint64_t recordBytes = newRecords * kSimRecordBytes;
+    const std::uint64_t needed = extraBytes > kMost - recordBytes ? kMost : recordBytes + extraBytes;
+    if (needed == 0)
+        return;
+    const std::optional<std::uint64_t> available = memory.availableBytes();
+    if (!available || needed <= *available)
+        return;
+    fail(Kind::NotEnoughMemory, path,
+         "'" + path + "' holds " + std::to_string(records) + " play records, which need "
+             + std::to_string(mebibytesRoundedUp(needed)) + " MB of memory; "
+             + std::to_string(*available >> 20) + " MB are available");
+}
+
 } // namespace
 
 SimFileError::SimFileError(Kind kind, const std::string& path, const std::string& message, int systemError)
@@ -269,45 +350,41 @@ SimFileError::SimFileError(Kind kind, const std::string& path, const std::string
 void writeSimFile(const std::string& path, int setting, int playCount, const PlayHistory& history)
 {
     // Writing through a symbolic link updates the file it names instead of replacing the link.
-    std::string target = path;
-    struct stat info;
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            target = resolved;
-            std::free(resolved);
-        }
-    }
-    if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    const std::string target = followLinks(path);
+    struct stat existing;
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    const bool replacing = exists && S_ISREG(existing.st_mode);
+    if (exists && !replacing && !S_ISDIR(existing.st_mode)) {
         writeInPlace(path, target, setting, playCount, history);
         return;
     }
 
-    std::string temporaryPath;
-    FileDescriptor file(createTemporaryBeside(target, temporaryPath));
+    // A file that replaces another starts private and takes the other's mode; a new one gets the
+    // permissions of any new file (mode 0666 less the umask).
+    std::optional<TemporaryFile> temporary;
+    FileDescriptor file(createTemporaryBeside(target, replacing ? 0600 : 0666, temporary));
     if (file.get() < 0)
         failSystem(Kind::CannotCreate, path, "Cannot create", errno);
+    if (replacing)
+        takeOwnerAndMode(file.get(), existing);
 
     int error = writeContents(file.get(), setting, playCount, history.records());
     const int closeError = file.close();
-    if (error != 0 || closeError != 0) {
-        ::unlink(temporaryPath.c_str());
+    if (error != 0 || closeError != 0)
         failSystem(Kind::WriteFailed, path, "Cannot write", error != 0 ? error : closeError);
-    }
-    if (::rename(temporaryPath.c_str(), target.c_str()) != 0) {
-        error = errno;
-        ::unlink(temporaryPath.c_str());
-        failSystem(Kind::CannotReplace, path, "Cannot replace", error);
-    }
+    if (::rename(temporary->path().c_str(), target.c_str()) != 0)
+        failSystem(Kind::CannotReplace, path, "Cannot replace", errno);
+    temporary->release();
 }
 
-SimFileContents readSimFile(const std::string& path)
+SimFileContents readSimFile(const std::string& path, const ReadMemoryCheck& memory)
 {
     SimFileContents contents;
-    readSimFile(path, contents);
+    readSimFile(path, contents, memory);
     return contents;
 }
 
-void readSimFile(const std::string& path, SimFileContents& spare)
+void readSimFile(const std::string& path, SimFileContents& spare, const ReadMemoryCheck& memory)
 {
     spare.history.clear();
 
@@ -332,6 +409,8 @@ void readSimFile(const std::string& path, SimFileContents& spare)
              "'" + path + "' ends inside its 12-byte header, after " + std::to_string(headerBytes) + " bytes");
     spare.setting = loadLittleEndian(header + 4);
     spare.playCount = loadLittleEndian(header + 8);
+    if (S_ISREG(info.st_mode))
+        refuseBeyondMemory(path, static_cast<std::uint64_t>(info.st_size), spare.history.capacity(), memory);
 
     readRecords(file.get(), path, info, spare.history);
 

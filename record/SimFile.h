@@ -2,9 +2,13 @@
 // play count) and one 28-byte play record per game, every field a little-endian int32.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "AvailableMemory.h"
 #include "PlayHistory.h"
 
 // Why a simulation file could not be read or written. The message names the file and, where the
@@ -24,6 +28,7 @@ public:
         HeaderCutShort,   // 4 to 11 bytes: the format number is right but the header ends early
         NoCompleteRecord, // a whole header but not one whole record after it
         LastGameBelowOne, // the last record counts no normal game, so there is nothing to show
+        NotEnoughMemory,  // its size tells more records than the memory left can hold
     };
 
     SimFileError(Kind kind, const std::string& path, const std::string& message, int systemError = 0);
@@ -52,15 +57,28 @@ struct SimFileContents
 
 // Writes the header and every record of history to path. The file is written beside the target
 // under a temporary name and renamed over it only once complete, so a failed write leaves an
-// existing file as it was. An existing target that is not a regular file (a device, a pipe) is
-// written in place. A symbolic link is written through. Throws SimFileError.
+// existing file as it was and no temporary file behind (nor does an interrupting signal in a
+// program that called removeTemporaryFilesOnInterrupt()). A replaced file's mode is kept, and
+// its owner as far as permitted; a hard link to it keeps the old contents. A symbolic link is
+// written through: the file it names is replaced, or created when missing. An existing target
+// that is not a regular file (a device, a pipe) is written in place. Throws SimFileError.
 void writeSimFile(const std::string& path, int setting, int playCount, const PlayHistory& history);
 
+// The memory check a read makes before it takes any memory, from the size of a regular file.
+struct ReadMemoryCheck
+{
+    // Bytes the caller will take per record beside the record itself (a display's rows).
+    std::uint64_t extraBytesPerRecord = 0;
+    // The memory left; an empty function, or nothing returned, skips the check.
+    std::function<std::optional<std::uint64_t>()> availableBytes = &availableMemoryBytes;
+};
+
 // Reads a whole file into a fresh history. A trailing partial record is dropped. Throws
-// SimFileError for a file that cannot be shown, std::bad_alloc when its records do not fit in
-// memory; nothing of the caller's changes then.
-SimFileContents readSimFile(const std::string& path);
+// SimFileError for a file that cannot be shown or whose size tells more records than the memory
+// left can hold (checked before reading), std::bad_alloc when the records of a file of unknown
+// size (a pipe) do not fit; nothing of the caller's changes then.
+SimFileContents readSimFile(const std::string& path, const ReadMemoryCheck& memory = {});
 
 // The same into a spare the caller keeps, so a second read reuses its memory. The spare's old
 // contents are lost either way; the caller swaps it in for its current history only on success.
-void readSimFile(const std::string& path, SimFileContents& spare);
+void readSimFile(const std::string& path, SimFileContents& spare, const ReadMemoryCheck& memory = {});

@@ -92,5 +92,5 @@ private:
 SmallWinRow smallWinRow(std::string_view caption, std::int64_t count, std::int32_t games);
 
 // "BIG回数:" ... as three lines; the probabilities are G div count (0 for no bonus) held in
-// single precision, as the original shows them.
+// single precision, so the label shows the digits of a float, not of a double.
 std::string summaryText(std::int32_t games, std::int64_t bigs, std::int64_t regs, std::int64_t yen);
