@@ -1,5 +1,6 @@
 #include "CliCommands.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -8,9 +9,11 @@
 #include <string_view>
 
 #include "BatchFileName.h"
+#include "GameRowLines.h"
 #include "NumberText.h"
 #include "Random.h"
 #include "RunReport.h"
+#include "RunTally.h"
 #include "SimFile.h"
 #include "SimulationRun.h"
 #include "Slot.h"
@@ -142,12 +145,20 @@ int runCommand(const std::vector<std::string>& arguments, std::ostream& out)
     Slot slot;
     if (seed)
         SeedRandom(*seed);
-    PlayHistory history;
+    // Each run is played in blocks and written as it goes, so memory stays the same at any
+    // --games. A run ends right after its last normal game, so its game count is --games.
+    constexpr std::size_t kBlockRecords = std::size_t{1} << 16;
+    std::vector<PlayRecord> block(kBlockRecords);
     for (std::int32_t run = 1; run <= runs; ++run) {
-        runSimulation(slot, history, games, setting);
-        const std::string path =
-            runs == 1 ? *outPath : batchFileName(*outPath, slot.GetSetting(), slot.totalGames, run);
-        writeSimFile(path, slot.GetSetting(), slot.totalGames, history);
+        const int runSetting = chooseSetting(slot, setting);
+        slot.Reset();
+        const std::string path = runs == 1 ? *outPath : batchFileName(*outPath, runSetting, games, run);
+        SimFileWriter writer(path, runSetting, games);
+        while (slot.totalGames < games) {
+            const std::size_t played = playRecords(slot, GlobalRandom(), games, block);
+            writer.write({block.data(), played});
+        }
+        writer.finish();
         out << path << '\n';
     }
     return kCliOk;
@@ -170,20 +181,60 @@ int showCommand(const std::vector<std::string>& arguments, std::ostream& out)
     const auto options = parseOptions(arguments, {}, {"--games"});
     if (options.positional.size() != 1)
         throw UsageError("show needs exactly one FILE");
-    const SimFileContents contents = readSimFile(options.positional.front());
-    const RunReport report(contents.history);
+    const std::string& path = options.positional.front();
+    const bool withGames = options.hasFlag("--games");
 
-    out << report.summaryText() << "\n\n";
-    for (const auto& row : report.smallWinRows())
+    // The records are counted block by block as they are read, and read again for the per-game
+    // list, which follows the lists that need the counts. A file that cannot be read twice (a
+    // pipe) is kept whole when the per-game list is asked for.
+    RunTally tally;
+    SimFileReader reader(path);
+    const bool keepRecords = withGames && !reader.rewindable();
+    PlayHistory kept;
+    for (std::span<const PlayRecord> records; !(records = reader.next()).empty();) {
+        tally.add(records);
+        if (keepRecords)
+            std::ranges::copy(records, kept.appendUninitialized(records.size()).begin());
+    }
+    reader.checkShowable();
+
+    out << tally.summaryText() << "\n\n";
+    for (const auto& row : tally.smallWinRows())
         printColumns(out, std::array<std::string_view, 4>{row.caption, row.count, row.rate, row.inverseRate});
     out << '\n';
-    for (const auto& row : report.bonusRows())
-        printColumns(out, bonusRowTexts(row));
-    if (options.hasFlag("--games")) {
+    // One row per bonus, tens of thousands in a long run: made in one text, written at once.
+    std::string bonusText;
+    for (const auto& row : tally.bonusRows()) {
+        char number[kIntegerTextCapacity];
+        for (const std::int64_t value : {std::int64_t{row.game}, std::int64_t{row.gap}}) {
+            bonusText.append(number, writeIntegerText(value, number));
+            bonusText += '\t';
+        }
+        bonusText += row.isBig ? "BIG\t" : "REG\t";
+        if (row.gain)
+            bonusText.append(number, writeIntegerText(*row.gain, number));
+        bonusText += '\n';
+    }
+    out << bonusText;
+    if (withGames) {
         out << '\n';
-        for (const auto& row : report.gameRows()) {
-            const GameRowTexts texts(row);
-            printColumns(out, std::array<std::string_view, 4>{texts.play(), texts.play2(), texts.symbol(), texts.medal()});
+        // Formatted a block at a time into one buffer and handed to the stream in large writes.
+        constexpr std::size_t kLinesPerWrite = std::size_t{1} << 14;
+        std::vector<char> text(kLinesPerWrite * kGameRowLineCapacity);
+        auto writeLines = [&](std::span<const PlayRecord> records) {
+            while (!records.empty()) {
+                const std::size_t count = std::min(records.size(), kLinesPerWrite);
+                const std::size_t length = writeGameRowLines(records.first(count), text.data());
+                out.write(text.data(), static_cast<std::streamsize>(length));
+                records = records.subspan(count);
+            }
+        };
+        if (keepRecords) {
+            writeLines(kept.records());
+        } else {
+            reader.rewind();
+            for (std::span<const PlayRecord> records; !(records = reader.next()).empty();)
+                writeLines(records);
         }
     }
     return kCliOk;

@@ -7,18 +7,24 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -87,6 +93,8 @@ public:
     FileDescriptor& operator=(const FileDescriptor&) = delete;
 
     int get() const { return fd_; }
+    // Hands the descriptor over to the caller.
+    void release() { fd_ = -1; }
     // Closes now and returns 0 or the errno of a failed close.
     int close()
     {
@@ -120,15 +128,17 @@ int writeAll(int fd, const unsigned char* data, std::size_t size)
     return 0;
 }
 
-int writeContents(int fd, int setting, int playCount, std::span<const PlayRecord> records)
+int writeHeader(int fd, int setting, int playCount)
 {
     unsigned char header[kSimHeaderBytes];
     storeLittleEndian(header, kSimFileFormat);
     storeLittleEndian(header + 4, setting);
     storeLittleEndian(header + 8, playCount);
-    if (const int error = writeAll(fd, header, sizeof header))
-        return error;
+    return writeAll(fd, header, sizeof header);
+}
 
+int writeRecords(int fd, std::span<const PlayRecord> records)
+{
     if constexpr (kLittleEndianHost) {
         // The records in memory are the file's bytes already: hand them over in one piece.
         return writeAll(fd, reinterpret_cast<const unsigned char*>(records.data()), records.size_bytes());
@@ -147,6 +157,13 @@ int writeContents(int fd, int setting, int playCount, std::span<const PlayRecord
         }
         return 0;
     }
+}
+
+int writeContents(int fd, int setting, int playCount, std::span<const PlayRecord> records)
+{
+    if (const int error = writeHeader(fd, setting, playCount))
+        return error;
+    return writeRecords(fd, records);
 }
 
 std::uint64_t nextNameBits()
@@ -384,14 +401,14 @@ SimFileContents readSimFile(const std::string& path, const ReadMemoryCheck& memo
     return contents;
 }
 
-void readSimFile(const std::string& path, SimFileContents& spare, const ReadMemoryCheck& memory)
-{
-    spare.history.clear();
+namespace {
 
+// Opens path for reading and checks its header; returns the open file. Throws SimFileError.
+int openAndReadHeader(const std::string& path, struct stat& info, int& setting, int& playCount)
+{
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0)
         failSystem(Kind::CannotOpen, path, "Cannot open", errno);
-    struct stat info;
     if (::fstat(file.get(), &info) != 0)
         failSystem(Kind::CannotOpen, path, "Cannot open", errno);
     if (S_ISDIR(info.st_mode))
@@ -407,17 +424,295 @@ void readSimFile(const std::string& path, SimFileContents& spare, const ReadMemo
     if (headerBytes < kSimHeaderBytes)
         fail(Kind::HeaderCutShort, path,
              "'" + path + "' ends inside its 12-byte header, after " + std::to_string(headerBytes) + " bytes");
-    spare.setting = loadLittleEndian(header + 4);
-    spare.playCount = loadLittleEndian(header + 8);
+    setting = loadLittleEndian(header + 4);
+    playCount = loadLittleEndian(header + 8);
+    const int fd = file.get();
+    file.release();
+    return fd;
+}
+
+// A run to show needs a record, and its last record must count a normal game.
+void checkShowable(const std::string& path, std::size_t records, std::int32_t lastGames)
+{
+    if (records == 0)
+        fail(Kind::NoCompleteRecord, path, "'" + path + "' holds no complete play record");
+    if (lastGames < 1)
+        fail(Kind::LastGameBelowOne, path,
+             "The last play record of '" + path + "' counts " + std::to_string(lastGames)
+                 + " normal games; a run to show needs at least 1");
+}
+
+} // namespace
+
+void readSimFile(const std::string& path, SimFileContents& spare, const ReadMemoryCheck& memory)
+{
+    spare.history.clear();
+
+    struct stat info;
+    FileDescriptor file(openAndReadHeader(path, info, spare.setting, spare.playCount));
     if (S_ISREG(info.st_mode))
         refuseBeyondMemory(path, static_cast<std::uint64_t>(info.st_size), spare.history.capacity(), memory);
 
     readRecords(file.get(), path, info, spare.history);
 
-    if (spare.history.empty())
-        fail(Kind::NoCompleteRecord, path, "'" + path + "' holds no complete play record");
-    if (const std::int32_t games = spare.history.back().gameHistory; games < 1)
-        fail(Kind::LastGameBelowOne, path,
-             "The last play record of '" + path + "' counts " + std::to_string(games)
-                 + " normal games; a run to show needs at least 1");
+    checkShowable(path, spare.history.size(), spare.history.empty() ? 0 : spare.history.back().gameHistory);
+}
+
+// Blocks read ahead of the caller on a helper thread, so that reading the file and working on
+// its records run side by side. Blocks are filled and handed out in order, in a ring of buffers.
+struct SimFileReader::ReadAhead
+{
+    static constexpr std::size_t kBuffers = 4;
+    static constexpr std::size_t kBlockRecords = std::size_t{1} << 15;
+
+    ReadAhead(int fd, const std::string& path) : fd(fd), path(path)
+    {
+        for (auto& buffer : buffers)
+            buffer.resize(kBlockRecords);
+    }
+
+    // Fills buffer with the next whole records; 0 at the end of the file. Runs on one thread at a time.
+    std::size_t fill(std::vector<PlayRecord>& buffer)
+    {
+        auto* bytes = reinterpret_cast<unsigned char*>(buffer.data());
+        const std::size_t size = buffer.size() * sizeof(PlayRecord);
+        std::memcpy(bytes, pending, pendingBytes);
+        std::size_t filled = pendingBytes;
+        while (!atEnd && filled < size) {
+            const std::size_t got = readSome(fd, bytes + filled, size - filled, path);
+            if (got == 0)
+                atEnd = true;
+            filled += got;
+        }
+        const std::size_t complete = filled / kSimRecordBytes;
+        pendingBytes = filled - complete * kSimRecordBytes; // dropped at the end of the file
+        std::memcpy(pending, bytes + complete * kSimRecordBytes, pendingBytes);
+        if constexpr (!kLittleEndianHost) {
+            for (std::size_t i = 0; i < complete; ++i)
+                swapFieldBytes(buffer[i]);
+        }
+        return complete;
+    }
+
+    void produce()
+    {
+        try {
+            for (;;) {
+                std::size_t index = 0;
+                {
+                    std::unique_lock lock(mutex);
+                    freed.wait(lock, [this] { return stop || produced - consumed < kBuffers; });
+                    if (stop)
+                        return;
+                    index = produced % kBuffers;
+                }
+                const std::size_t count = fill(buffers[index]);
+                {
+                    std::lock_guard lock(mutex);
+                    counts[index] = count;
+                    ++produced;
+                }
+                filled.notify_one();
+                if (count == 0)
+                    return;
+            }
+        } catch (...) {
+            {
+                std::lock_guard lock(mutex);
+                error = std::current_exception();
+            }
+            filled.notify_one();
+        }
+    }
+
+    int fd;
+    std::string path;
+    unsigned char pending[kSimRecordBytes]; // the start of a record cut by the last read
+    std::size_t pendingBytes = 0;
+    bool atEnd = false;
+
+    std::array<std::vector<PlayRecord>, kBuffers> buffers;
+    std::array<std::size_t, kBuffers> counts{};
+    std::mutex mutex;
+    std::condition_variable filled; // a block was filled, or reading failed
+    std::condition_variable freed;  // a block was handed back, or the reader stops
+    std::size_t produced = 0;       // blocks filled so far
+    std::size_t consumed = 0;       // blocks handed back so far
+    std::exception_ptr error;
+    bool stop = false;
+    std::thread thread; // not joinable when none could be started: the caller's thread reads
+};
+
+SimFileReader::SimFileReader(const std::string& path, const ReadMemoryCheck& memory) : path_(path)
+{
+    struct stat info;
+    const int fd = openAndReadHeader(path, info, setting_, playCount_);
+    rewindable_ = S_ISREG(info.st_mode);
+    try {
+        if (rewindable_)
+            refuseBeyondMemory(path, static_cast<std::uint64_t>(info.st_size), 0, memory);
+        ahead_ = std::make_unique<ReadAhead>(fd, path);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    startReadingAhead();
+}
+
+SimFileReader::~SimFileReader()
+{
+    stopReadingAhead();
+    ::close(ahead_->fd);
+}
+
+void SimFileReader::startReadingAhead()
+{
+    try {
+        ahead_->thread = std::thread([ahead = ahead_.get()] { ahead->produce(); });
+    } catch (const std::system_error&) {
+        // Only a speed-up: without a thread, next() reads each block itself.
+    }
+}
+
+void SimFileReader::stopReadingAhead()
+{
+    if (!ahead_->thread.joinable())
+        return;
+    {
+        std::lock_guard lock(ahead_->mutex);
+        ahead_->stop = true;
+    }
+    ahead_->freed.notify_one();
+    ahead_->thread.join();
+}
+
+void SimFileReader::rewind()
+{
+    if (!rewindable_)
+        throw std::logic_error("SimFileReader::rewind on a file that cannot be read twice");
+    stopReadingAhead();
+    ReadAhead& ahead = *ahead_;
+    if (::lseek(ahead.fd, static_cast<off_t>(kSimHeaderBytes), SEEK_SET) < 0)
+        failSystem(Kind::ReadFailed, path_, "Cannot read", errno);
+    ahead.pendingBytes = 0;
+    ahead.atEnd = false;
+    ahead.produced = ahead.consumed = 0;
+    ahead.error = nullptr;
+    ahead.stop = false;
+    holdsBlock_ = false;
+    finished_ = false;
+    records_ = 0;
+    lastGames_ = 0;
+    startReadingAhead();
+}
+
+std::span<const PlayRecord> SimFileReader::next()
+{
+    if (finished_)
+        return {};
+    ReadAhead& ahead = *ahead_;
+    std::size_t index = 0;
+    std::size_t count = 0;
+    if (!ahead.thread.joinable()) {
+        count = ahead.fill(ahead.buffers[0]);
+    } else {
+        {
+            std::unique_lock lock(ahead.mutex);
+            if (holdsBlock_)
+                ++ahead.consumed;
+            holdsBlock_ = false;
+        }
+        ahead.freed.notify_one();
+        std::unique_lock lock(ahead.mutex);
+        ahead.filled.wait(lock, [&ahead] { return ahead.produced > ahead.consumed || ahead.error; });
+        if (ahead.produced == ahead.consumed) {
+            finished_ = true;
+            std::rethrow_exception(ahead.error);
+        }
+        index = ahead.consumed % ReadAhead::kBuffers;
+        count = ahead.counts[index];
+        holdsBlock_ = true;
+    }
+    if (count == 0) {
+        finished_ = true;
+        return {};
+    }
+    const std::span<const PlayRecord> records(ahead.buffers[index].data(), count);
+    records_ += count;
+    lastGames_ = records.back().gameHistory;
+    return records;
+}
+
+void SimFileReader::checkShowable() const
+{
+    ::checkShowable(path_, records_, lastGames_);
+}
+
+SimFileWriter::SimFileWriter(const std::string& path, int setting, int playCount)
+    : path_(path), target_(followLinks(path))
+{
+    // The same choices as writeSimFile: through a symbolic link, in place for a device or a pipe,
+    // else a temporary file beside the target that takes the replaced file's owner and mode.
+    struct stat existing;
+    const bool exists = ::stat(target_.c_str(), &existing) == 0;
+    const bool replacing = exists && S_ISREG(existing.st_mode);
+    if (exists && !replacing && !S_ISDIR(existing.st_mode)) {
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd_ < 0)
+            failSystem(Kind::CannotCreate, path, "Cannot open for writing", errno);
+    } else {
+        fd_ = createTemporaryBeside(target_, replacing ? 0600 : 0666, temporary_);
+        if (fd_ < 0)
+            failSystem(Kind::CannotCreate, path, "Cannot create", errno);
+        if (replacing)
+            takeOwnerAndMode(fd_, existing);
+    }
+    if (const int error = writeHeader(fd_, setting, playCount))
+        fail(error);
+}
+
+SimFileWriter::~SimFileWriter()
+{
+    abandon();
+}
+
+void SimFileWriter::abandon()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    temporary_.reset(); // removes the file
+}
+
+void SimFileWriter::fail(int error)
+{
+    abandon();
+    failSystem(Kind::WriteFailed, path_, "Cannot write", error);
+}
+
+void SimFileWriter::write(std::span<const PlayRecord> records)
+{
+    if (fd_ < 0)
+        throw std::logic_error("SimFileWriter::write after finish or failure");
+    if (const int error = writeRecords(fd_, records))
+        fail(error);
+}
+
+void SimFileWriter::finish()
+{
+    if (fd_ < 0)
+        throw std::logic_error("SimFileWriter::finish after finish or failure");
+    const int closeResult = ::close(fd_);
+    fd_ = -1;
+    if (closeResult != 0)
+        fail(errno);
+    if (!temporary_)
+        return; // written in place
+    if (::rename(temporary_->path().c_str(), target_.c_str()) != 0) {
+        const int error = errno;
+        abandon();
+        failSystem(Kind::CannotReplace, path_, "Cannot replace", error);
+    }
+    temporary_->release();
+    temporary_.reset();
 }
