@@ -1,7 +1,7 @@
 // dizaruvad-cli export: a .sim file's play history as CSV.
 #include <ostream>
 
-#include "AnalysisCommands.h"
+#include "Commands.h"
 #include "CliErrors.h"
 #include "analysis/CsvFiles.h"
 #include "record/SimFile.h"

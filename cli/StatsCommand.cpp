@@ -10,7 +10,7 @@
 #include <ostream>
 #include <thread>
 
-#include "AnalysisCommands.h"
+#include "Commands.h"
 #include "CliErrors.h"
 #include "OptionValues.h"
 #include "StatsOutput.h"

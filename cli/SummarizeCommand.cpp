@@ -1,7 +1,7 @@
 // dizaruvad-cli summarize: the stats CSVs of several shards merged into one summary.
 #include <ostream>
 
-#include "AnalysisCommands.h"
+#include "Commands.h"
 #include "CliErrors.h"
 #include "StatsOutput.h"
 #include "analysis/CsvFiles.h"

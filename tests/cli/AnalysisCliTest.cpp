@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "AnalysisCommands.h"
+#include "Commands.h"
 #include "CliCommands.h"
 #include "CliErrors.h"
 #include "analysis/SettingEstimate.h"
