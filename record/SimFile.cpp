@@ -548,9 +548,15 @@ SimFileReader::SimFileReader(const std::string& path, const ReadMemoryCheck& mem
     struct stat info;
     const int fd = openAndReadHeader(path, info, setting_, playCount_);
     rewindable_ = S_ISREG(info.st_mode);
-    try {
-        if (rewindable_)
+    if (rewindable_) {
+        try {
             refuseBeyondMemory(path, static_cast<std::uint64_t>(info.st_size), 0, memory);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+    }
+    try {
         ahead_ = std::make_unique<ReadAhead>(fd, path);
     } catch (...) {
         ::close(fd);
@@ -649,10 +655,11 @@ void SimFileReader::checkShowable() const
 }
 
 SimFileWriter::SimFileWriter(const std::string& path, int setting, int playCount)
-    : path_(path), target_(followLinks(path))
+    : path_(path)
+    , target_(followLinks(path))
 {
-    // The same choices as writeSimFile: through a symbolic link, in place for a device or a pipe,
-    // else a temporary file beside the target that takes the replaced file's owner and mode.
+    // The same choices as writeSimFile: in place for a device or a pipe, else a temporary file
+    // beside the target that takes a replaced file's mode and owner.
     struct stat existing;
     const bool exists = ::stat(target_.c_str(), &existing) == 0;
     const bool replacing = exists && S_ISREG(existing.st_mode);
@@ -681,7 +688,7 @@ void SimFileWriter::abandon()
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
-    temporary_.reset(); // removes the file
+    temporary_.reset(); // removes the temporary file
 }
 
 void SimFileWriter::fail(int error)

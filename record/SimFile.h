@@ -69,8 +69,8 @@ void writeSimFile(const std::string& path, int setting, int playCount, const Pla
 
 // Writes a file block by block, for a run too large to keep: the same file as writeSimFile of
 // all the blocks' records, through the same temporary file and rename (or in place for a device
-// or a pipe). Until finish() the target is untouched; an unfinished writer removes its temporary
-// file. Each operation throws SimFileError on failure, after which the writer is spent.
+// or a pipe), with the same mode, owner and link handling. Until finish() the target is
+// untouched; an unfinished writer removes its temporary file, as an interrupting signal does. Each operation throws SimFileError on failure, after which the writer is spent.
 class SimFileWriter
 {
 public:
@@ -116,10 +116,10 @@ void readSimFile(const std::string& path, SimFileContents& spare, const ReadMemo
 
 // Reads a file's records block by block, for a caller that needs no whole history: the header is
 // checked as readSimFile checks it, and a trailing partial record is dropped. The blocks are read
-// ahead on a helper thread, so that the caller works on one while the next is read. Throws
-// SimFileError. A regular file whose size tells more records than the memory left is refused as
-// readSimFile refuses it, although the blocks need no such memory: a file that size is no run and
-// would take hours to read.
+// ahead on a helper thread, so that the caller works on one while the next is read. A file is
+// refused by the memory check as readSimFile refuses it, although blocks take a few MB whatever
+// the file's size: a file too large to show whole is refused alike by every command. Throws
+// SimFileError.
 class SimFileReader
 {
 public:

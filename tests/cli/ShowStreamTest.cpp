@@ -1,8 +1,11 @@
-// `show` reads its file block by block (twice with --games): the text must be what the report of
-// the whole history gives, from a regular file and from a pipe alike.
+// `run` writes and `show` reads block by block (twice with --games): the memory of a run stays
+// the same at any size, and the text of show is what the report of the whole history gives, from
+// a regular file and from a pipe alike.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -116,6 +119,25 @@ TEST_F(ShowStreamTest, RewindReadsTheSameFileAfterItsNameIsTaken)
     EXPECT_EQ(first, history.size());
     EXPECT_EQ(second, history.size());
     EXPECT_NO_THROW(reader.checkShowable());
+}
+
+TEST_F(ShowStreamTest, RunKeepsItsMemoryWhateverItsSize)
+{
+    // In a child, so that its peak memory is the run's alone. A whole history of these
+    // 3 x 10^6 games would take 100 MB.
+    const std::string path = (folder / "big.sim").string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::ostringstream out, err;
+        ::_exit(runCli({"run", "--games", "3000000", "--setting", "6", "--seed", "2", "--out", path}, out, err));
+    }
+    int status = 0;
+    struct rusage usage {};
+    ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kCliOk);
+    EXPECT_LT(usage.ru_maxrss, 40 * 1024) << "peak kB";
+    EXPECT_GT(fs::file_size(path), std::uintmax_t{3000000} * kSimRecordBytes);
 }
 
 } // namespace

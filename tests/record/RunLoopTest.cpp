@@ -43,6 +43,7 @@ TEST(RunLoopTest, RunsMatchPlayOneByOneAtEverySetting)
         SeedRandom(2024);
         PlayHistory history;
         looped.SetSetting(setting);
+        EXPECT_TRUE(looped.HasBuiltInTables());
         playRun(looped, history, 30000);
         ASSERT_EQ(recordsOf(history), expected) << "setting " << setting;
         history.clear();
