@@ -2,6 +2,7 @@
 // slump graph and the bonus graph at several zooms: the path of opening a file in the window.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <vector>
@@ -15,7 +16,8 @@ namespace {
 
 // The views the window can ask for: the whole run, the halves, a narrow window around a point
 // the input picks, windows reaching far beyond the values a file can hold, and plots of one,
-// a few and many pixels.
+// a few and many pixels. Most plots are small: clearing the cell map of a large one for every
+// series would take most of the time of a run.
 std::vector<PlotWindow> windowsFor(const SlumpLineIndex& line, const std::uint8_t* data, std::size_t size)
 {
     const double first = line.x(0);
@@ -26,12 +28,12 @@ std::vector<PlotWindow> windowsFor(const SlumpLineIndex& line, const std::uint8_
     constexpr double kFar = 4.0e9;
     return {
         {first, last, low, high, 800, 300},
-        {first, (first + last) / 2, low, high, 800, 300},
+        {first, (first + last) / 2, low, high, 160, 60},
         {(first + last) / 2, last, low, (low + high) / 2, 97, 61},
         {pick - 2, pick + 2, low - 1, high + 1, 3, 2},
         {pick, pick, low, low, 1, 1},
-        {-kFar, kFar, -kFar, kFar, 1024, 768},
-        {last, first, high, low, 500, 200},
+        {-kFar, kFar, -kFar, kFar, 128, 96},
+        {last, first, high, low, 50, 20},
         {double(std::numeric_limits<std::int32_t>::min()), double(std::numeric_limits<std::int32_t>::max()), low, high, 4096, 1},
     };
 }
@@ -40,8 +42,10 @@ std::vector<PlotWindow> windowsFor(const SlumpLineIndex& line, const std::uint8_
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // A fresh file each time: ext4 starts writing out a file truncated right after being written.
     const std::string path = (scratchFolder() / "input.sim").string();
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::filesystem::remove(path);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
     SimFileContents contents;
     try {

@@ -370,6 +370,9 @@ void writeSimFile(const std::string& path, int setting, int playCount, const Pla
     const std::string target = followLinks(path);
     struct stat existing;
     const bool exists = ::stat(target.c_str(), &existing) == 0;
+    // A loop of links names no file: refused as open() refuses it, the links left as they are.
+    if (!exists && errno == ELOOP)
+        failSystem(Kind::CannotCreate, path, "Cannot create", ELOOP);
     const bool replacing = exists && S_ISREG(existing.st_mode);
     if (exists && !replacing && !S_ISDIR(existing.st_mode)) {
         writeInPlace(path, target, setting, playCount, history);

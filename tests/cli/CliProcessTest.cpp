@@ -106,11 +106,11 @@ protected:
 
 TEST_F(CliProcessTest, FailingStandardOutputIsOneLineOnStderrAndExitCodeOne)
 {
-    ASSERT_EQ(run({"run", "--games", "3000", "--seed", "5", "--out", work("a.sim")}, "/dev/null"), 0) << textOf(errPath());
+    ASSERT_EQ(run({"run", "--games", "6000", "--seed", "5", "--out", work("a.sim")}, "/dev/null"), 0) << textOf(errPath());
     const std::vector<std::vector<std::string>> cases = {
         {"help"},
         {"show", work("a.sim")},
-        {"show", work("a.sim"), "--games"}, // longer than any buffer
+        {"show", work("a.sim"), "--games"}, // over 100 KB: fails before the last flush
         {"run", "--games", "10", "--out", work("b.sim")},
     };
     for (const auto& arguments : cases) {
