@@ -344,6 +344,9 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
         err << "dizaruvad-cli: " << error.what() << '\n';
     } catch (const std::bad_alloc&) {
         err << "dizaruvad-cli: not enough memory for this command\n";
+    } catch (const std::exception& error) {
+        // Anything else the system refused (no thread could be started): still one line.
+        err << "dizaruvad-cli: " << error.what() << '\n';
     }
     return kCliBadInput;
 }
