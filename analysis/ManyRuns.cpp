@@ -286,6 +286,9 @@ ManyRunsResult ManyRunsJob::result() const
             result.rows.push_back(s.rows[j]);
     result.cancelled = static_cast<std::int64_t>(result.rows.size()) < s.shardRuns;
     result.summary = summarizeRuns(result.rows);
+    // Also when no run finished (a shard past the last run, an early cancel).
+    result.summary.seed = s.request.seed;
+    result.summary.games = s.request.games;
     return result;
 }
 
