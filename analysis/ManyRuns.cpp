@@ -233,8 +233,10 @@ void ManyRunsJob::start()
     } catch (...) {
         // Fewer workers than planned still play every run: the ones that started take all slots.
         const unsigned missing = s.threads - static_cast<unsigned>(s.workers.size());
-        if (s.workers.empty())
+        if (s.workers.empty()) {
+            s.running = 0; // finished(), with no run played, rather than waiting for ever
             throw;
+        }
         if (s.running.fetch_sub(missing) == missing)
             s.report(true);
     }
