@@ -1,4 +1,4 @@
-// dizaruvad-cli: plays runs into .sim files and prints the report of a .sim file.
+// dizaruvad-cli: plays runs into .sim files, reports and exports them, and analyses the machine.
 #include <unistd.h>
 
 #include <cerrno>

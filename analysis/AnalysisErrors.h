@@ -1,0 +1,30 @@
+// The two ways an analysis refuses: input it cannot work with, and an output file it cannot write.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// Counts, a prior, a many-run request or a stats CSV that make no sense. The message is one line
+// that names what is wrong; the caller decides how to show it.
+class AnalysisInputError : public std::invalid_argument
+{
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// A file could not be written (or read, for stats CSVs): the folder is missing, the disk is full.
+// The message names the file and the system's reason; systemError() keeps the errno.
+class AnalysisFileError : public std::runtime_error
+{
+public:
+    AnalysisFileError(const std::string& path, const std::string& message, int systemError = 0)
+        : std::runtime_error(message), path_(path), systemError_(systemError)
+    {
+    }
+    const std::string& path() const { return path_; }
+    int systemError() const { return systemError_; }
+
+private:
+    std::string path_;
+    int systemError_;
+};

@@ -1,0 +1,134 @@
+#include "RunStatistics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "AnalysisErrors.h"
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr std::int64_t kYenPerMedal = 20;
+
+template <typename Field>
+Distribution describeField(std::span<const RunRow> rows, Field field)
+{
+    std::vector<std::int64_t> values;
+    values.reserve(rows.size());
+    for (const RunRow& row : rows)
+        values.push_back(field(row));
+    return describe(values);
+}
+
+} // namespace
+
+std::int64_t nearestRankPercentile(std::span<const std::int64_t> sorted, int percent)
+{
+    if (sorted.empty())
+        return 0;
+    const auto count = static_cast<std::int64_t>(sorted.size());
+    // ⌈p·n/100⌉ in integers, so no rounding can move a rank.
+    std::int64_t rank = (percent * count + 99) / 100;
+    rank = std::clamp<std::int64_t>(rank, 1, count);
+    return sorted[static_cast<std::size_t>(rank - 1)];
+}
+
+Distribution describe(std::span<const std::int64_t> values)
+{
+    Distribution d;
+    d.count = static_cast<std::int64_t>(values.size());
+    if (values.empty()) {
+        d.mean = d.sd = d.se = d.ciLow = d.ciHigh = kNaN;
+        return d;
+    }
+    // Integer sum: exact for any job (at most 2^24 runs of values below 2^37).
+    std::int64_t sum = 0;
+    for (std::int64_t value : values)
+        sum += value;
+    const double count = static_cast<double>(d.count);
+    d.mean = static_cast<double>(sum) / count;
+    if (d.count >= 2) {
+        // Second pass about the mean, in the given order, so the same values give the same bits.
+        double squares = 0;
+        for (std::int64_t value : values) {
+            const double deviation = static_cast<double>(value) - d.mean;
+            squares += deviation * deviation;
+        }
+        d.sd = std::sqrt(squares / (count - 1));
+        d.se = d.sd / std::sqrt(count);
+        d.ciLow = d.mean - kNormalQuantile95 * d.se;
+        d.ciHigh = d.mean + kNormalQuantile95 * d.se;
+    } else {
+        d.sd = d.se = d.ciLow = d.ciHigh = kNaN;
+    }
+    std::vector<std::int64_t> sorted(values.begin(), values.end());
+    std::sort(sorted.begin(), sorted.end());
+    for (std::size_t i = 0; i < kSummaryPercentiles.size(); ++i)
+        d.percentiles[i] = nearestRankPercentile(sorted, kSummaryPercentiles[i]);
+    return d;
+}
+
+StatsSummary summarizeRuns(std::span<const RunRow> rows)
+{
+    StatsSummary summary;
+    summary.runs = static_cast<std::int64_t>(rows.size());
+    if (!rows.empty()) {
+        summary.seed = rows.front().seed;
+        summary.games = rows.front().games;
+    }
+    summary.balance = describeField(rows, [](const RunRow& row) { return std::int64_t{row.balance}; });
+    summary.balanceYen = describeField(rows, [](const RunRow& row) { return kYenPerMedal * row.balance; });
+    summary.lowest = describeField(rows, [](const RunRow& row) { return std::int64_t{row.lowest}; });
+    summary.longestGap = describeField(rows, [](const RunRow& row) { return std::int64_t{row.longestGap}; });
+    std::int64_t profitable = 0;
+    for (const RunRow& row : rows) {
+        profitable += row.balance > 0;
+        summary.totalBet += row.bet;
+        summary.totalPayout += row.payout();
+        if (row.setting >= 1 && row.setting <= 6)
+            ++summary.runsPerSetting[static_cast<std::size_t>(row.setting - 1)];
+    }
+    summary.probabilityOfProfit = rows.empty() ? kNaN : static_cast<double>(profitable) / static_cast<double>(rows.size());
+    summary.payoutRate = summary.totalBet > 0
+                             ? static_cast<double>(summary.totalPayout) / static_cast<double>(summary.totalBet)
+                             : kNaN;
+    return summary;
+}
+
+MergedRuns mergeShardRows(std::vector<std::vector<RunRow>> shards)
+{
+    MergedRuns merged;
+    std::size_t total = 0;
+    for (const auto& shard : shards)
+        total += shard.size();
+    merged.rows.reserve(total);
+    for (auto& shard : shards)
+        merged.rows.insert(merged.rows.end(), shard.begin(), shard.end());
+    shards.clear();
+    if (merged.rows.empty())
+        return merged;
+
+    const RunRow& first = merged.rows.front();
+    for (const RunRow& row : merged.rows) {
+        if (row.seed != first.seed)
+            throw AnalysisInputError("the shards mix seeds " + std::to_string(first.seed) + " and "
+                                     + std::to_string(row.seed));
+        if (row.games != first.games)
+            throw AnalysisInputError("the shards mix runs of " + std::to_string(first.games) + " and "
+                                     + std::to_string(row.games) + " games");
+    }
+    std::stable_sort(merged.rows.begin(), merged.rows.end(),
+                     [](const RunRow& a, const RunRow& b) { return a.run < b.run; });
+    std::int64_t expected = 0;
+    for (std::size_t i = 0; i < merged.rows.size(); ++i) {
+        const std::int64_t run = merged.rows[i].run;
+        if (i > 0 && run == merged.rows[i - 1].run)
+            throw AnalysisInputError("run " + std::to_string(run) + " appears twice");
+        for (; expected < run; ++expected)
+            merged.missingRuns.push_back(expected);
+        expected = run + 1;
+    }
+    return merged;
+}

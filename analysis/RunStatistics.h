@@ -1,0 +1,91 @@
+// What many runs of N games did: one row per run and the summary statistics over them. Rows are
+// the unit that shards exchange; every summary is computed from rows in run order, so the same
+// rows give the same summary to the last bit whatever threads or machines played them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// One run of a many-run job; the columns of a stats CSV, in order.
+struct RunRow
+{
+    std::int64_t run = 0;       // 0-based index in the job
+    std::uint32_t seed = 0;     // the job's seed (the same in every row of a job)
+    int setting = 0;            // the setting played (the drawn one for "?")
+    std::int32_t games = 0;     // normal games, N
+    std::int32_t big = 0;       // BIGs won
+    std::int32_t reg = 0;       // REGs won
+    std::int32_t balance = 0;   // medals at the end of the run
+    std::int32_t lowest = 0;    // min(0, lowest balance after any game): what the player put in
+    std::int32_t longestGap = 0; // largest gamesSinceBonus reached, the open stretch at the end included
+    std::int64_t bet = 0;       // total bet of the run, bonus games included
+
+    // The run's total payout: its bet plus its change of the balance.
+    std::int64_t payout() const { return bet + balance; }
+
+    friend bool operator==(const RunRow&, const RunRow&) = default;
+};
+
+// The percentiles every summary reports, in percent.
+inline constexpr std::array<int, 9> kSummaryPercentiles = {1, 5, 10, 25, 50, 75, 90, 95, 99};
+
+// 95 % two-sided normal quantile.
+inline constexpr double kNormalQuantile95 = 1.959963984540054;
+
+// Mean and spread of one quantity over the runs.
+struct Distribution
+{
+    std::int64_t count = 0;
+    double mean = 0;
+    // Sample standard deviation (divisor count − 1) and standard error of the mean (sd / √count).
+    // NaN when count < 2.
+    double sd = 0;
+    double se = 0;
+    // 95 % interval of the mean: mean ± kNormalQuantile95 · se (NaN when se is).
+    double ciLow = 0;
+    double ciHigh = 0;
+    // Nearest-rank percentiles, one per entry of kSummaryPercentiles: the value at rank ⌈p·count/100⌉
+    // (at least 1) of the sorted values. All 0 when count is 0.
+    std::array<std::int64_t, 9> percentiles{};
+};
+
+struct StatsSummary
+{
+    std::int64_t runs = 0;
+    std::uint32_t seed = 0;  // from the rows; 0 when there are none
+    std::int32_t games = 0;  // from the rows; 0 when there are none
+    Distribution balance;    // medals
+    Distribution balanceYen; // medals × 20
+    Distribution lowest;
+    Distribution longestGap;
+    double probabilityOfProfit = 0; // share of runs with balance > 0
+    // Σ payout / Σ bet over all runs (NaN when nothing was bet).
+    double payoutRate = 0;
+    std::int64_t totalBet = 0;
+    std::int64_t totalPayout = 0;
+    // Runs played at settings 1 to 6 (all in one entry unless the setting was drawn).
+    std::array<std::int64_t, 6> runsPerSetting{};
+};
+
+// Statistics of values by the rules of Distribution. The values need not be sorted.
+Distribution describe(std::span<const std::int64_t> values);
+
+// The nearest-rank percentile p (0 < p ≤ 100) of sorted values: sorted[⌈p·n/100⌉ − 1].
+std::int64_t nearestRankPercentile(std::span<const std::int64_t> sorted, int percent);
+
+// The summary of rows, which must be in run order (as ManyRunsJob and mergeShardRows give them).
+StatsSummary summarizeRuns(std::span<const RunRow> rows);
+
+// Rows of several shards (or files) joined into one job's rows in run order.
+struct MergedRuns
+{
+    std::vector<RunRow> rows;
+    // Run indexes below the highest one seen that no shard holds, in increasing order.
+    std::vector<std::int64_t> missingRuns;
+};
+
+// Joins shards. Throws AnalysisInputError when they mix seeds or game counts, or when a run
+// appears twice.
+MergedRuns mergeShardRows(std::vector<std::vector<RunRow>> shards);

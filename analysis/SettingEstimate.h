@@ -1,0 +1,42 @@
+// Which setting is this machine on: the posterior over settings 1 to 6 from the normal games
+// played and the BIGs and REGs they won.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+class PlayHistory;
+
+// Counts a player notes at a machine, or that a play history holds.
+struct BonusCounts
+{
+    std::int64_t games = 0; // normal games, G
+    std::int64_t big = 0;   // BIGs won, B
+    std::int64_t reg = 0;   // REGs won, R
+};
+
+// Prior weights of settings 1 to 6: non-negative, not all zero; normalised before use.
+using SettingPrior = std::array<double, 6>;
+
+struct SettingPosterior
+{
+    BonusCounts counts;
+    // Posterior probability of settings 1 to 6; sums to 1.
+    std::array<double, 6> posterior{};
+    // Natural log of each setting's likelihood pB^B · pR^R · (1 − pB − pR)^(G − B − R).
+    std::array<double, 6> logLikelihood{};
+    // The setting with the highest posterior; the lowest such setting on a tie.
+    int mostLikely = 1;
+    // Σ posterior(s) · payout rate of setting s (see SettingTheory::payoutRate).
+    double expectedPayoutRate = 0;
+};
+
+// Works in log space, so G up to 2^31 and beyond neither underflows nor loses the ranking.
+// Uniform prior when none is given. Throws AnalysisInputError for negative counts, B + R > G, or a
+// prior with a negative, infinite or NaN weight or with every weight zero.
+SettingPosterior estimateSetting(const BonusCounts& counts, const std::optional<SettingPrior>& prior = std::nullopt);
+
+// G, B and R of a play history as its report counts them: G is the last record's game count, B and
+// R the normal records whose result is BIG or REG.
+BonusCounts countBonuses(const PlayHistory& history);
