@@ -35,12 +35,23 @@ long long gamesAsked(const std::vector<std::string>& arguments)
 {
     long long games = 1;
     long long runs = 1;
-    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
-        const auto value = parseWholeNumber(arguments[i + 1]);
-        if (arguments[i] == "--games" && value)
+    auto take = [&](const std::string& name, const std::string& text) {
+        const auto value = parseWholeNumber(text);
+        if (!value)
+            return;
+        if (name == "--games")
             games = *value;
-        else if (arguments[i] == "--runs" && value)
+        else if (name == "--runs")
             runs = *value;
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        // Both spellings the parser takes: "--games N" and "--games=N".
+        const std::size_t equals = argument.find('=');
+        if (equals != std::string::npos)
+            take(argument.substr(0, equals), argument.substr(equals + 1));
+        else if (i + 1 < arguments.size())
+            take(argument, arguments[i + 1]);
     }
     return (games < 1 ? 1 : games) * (runs < 1 ? 1 : runs);
 }
