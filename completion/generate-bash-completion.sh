@@ -155,7 +155,7 @@ BODY
   for c in "${commands[@]}"; do
     files=0
     for f in "${file_commands[@]}"; do [ "$f" = "$c" ] && files=1; done
-    echo "        $c) options='${options[$c]} -h --help'; takes_files=$files ;;"
+    echo "        $c) options='${options[$c]} -h --help --help-all'; takes_files=$files ;;"
   done
   cat <<'BODY'
     esac

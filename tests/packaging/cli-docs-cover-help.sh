@@ -17,9 +17,11 @@ fail() {
   failures=$((failures + 1))
 }
 
-# The options named in a help text: "--name" or "-x" standing as a word of their own.
+# The options named in a help text: "--name" or "-x" standing as a word of their own, in the
+# first column of a line (what follows two blanks there is a description, which may mention
+# another command's options).
 options_in() {
-  grep -oE '(^|[][ ,|=(])--?[A-Za-z][A-Za-z0-9-]*' | sed -E 's/^[][ ,|=(]//' | sort -u
+  sed -E 's/^( *[^ ]([^ ]| [^ ])*)  .*/\1/' | grep -oE '(^|[][ ,|=(])--?[A-Za-z][A-Za-z0-9-]*' | sed -E 's/^[][ ,|=(]//' | sort -u
 }
 
 # The man page as plain words: no font escapes, "\-" read as "-".
