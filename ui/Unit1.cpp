@@ -31,6 +31,7 @@
 #include "SimulationRun.h"
 #include "Unit2.h"
 #include "ui_Unit1.h"
+#include "ui/analysis/AnalysisMenu.h"
 
 namespace {
 
@@ -156,6 +157,7 @@ TMainForm::TMainForm(std::shared_ptr<UserDialogs> dialogs, QWidget* parent)
     bindHandlers();
     placeWindow();
     AboutBox = new TAboutBox(this);
+    analysisMenu_ = AnalysisMenu::install(*this, dialogs_, history_);
     Timer1Timer();
     Timer1->start();
 }
@@ -361,6 +363,7 @@ void TMainForm::RunSimulation()
     // a text that cannot be run is refused before the history is touched.
     const std::int32_t plays = playCountFromEdit();
     const SettingChoice choice = settingChoiceFromBox();
+    analysisMenu_->forgetShownRun();
     beginRun(slot_, history_, choice);
     ui->Label3->setText(choice.hidden ? kHiddenSettingHint : QString());
     // One pass over pending events lets the window show the texts and states set so far before
@@ -413,6 +416,7 @@ void TMainForm::clearResults()
 
 void TMainForm::ShowResults()
 {
+    analysisMenu_->forgetShownRun();
     clearResults();
     try {
         report_.rebuild(history_, [this](int percent) { ui->ProgressBar1->setValue(percent); });
@@ -444,6 +448,7 @@ void TMainForm::ShowResults()
 
     ui->ResultLabel->setText(fromUtf8(report_.summaryText()));
     ui->FileSaveMenu->setEnabled(true);
+    analysisMenu_->runShown();
 }
 
 QString TMainForm::ResultListViewData(int row, int column) const
