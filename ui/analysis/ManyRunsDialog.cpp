@@ -113,6 +113,8 @@ ManyRunsDialog::ManyRunsDialog(UserDialogs& dialogs, QWidget* parent)
     setObjectName(QStringLiteral("ManyRunsDialog"));
     setWindowTitle(QStringLiteral("多数回シミュレーション"));
     setModal(false);
+    // The dialog's font follows the main window's, as a form of the same program.
+    setAttribute(Qt::WA_WindowPropagation);
     playCount_->setObjectName(QStringLiteral("ManyPlayNumEdit"));
     runCount_->setObjectName(QStringLiteral("ManyRunNumEdit"));
     setting_->setObjectName(QStringLiteral("ManyFlevelComboBox"));
@@ -358,9 +360,10 @@ void ManyRunsDialog::showOutcome()
                 .arg(analysistext::yen(s.balanceYen.mean), analysistext::yen(s.balanceYen.ciLow),
                      analysistext::yen(s.balanceYen.ciHigh));
     // Needed cash: what the player had to put in, the lowest balance turned into yen.
-    text += QStringLiteral("\n必要資金(最低収支×20円): 平均 %1、99%の試行で %2以内")
+    text += QStringLiteral("\n必要資金: 平均 %1、99%の試行で %2以内")
                 .arg(analysistext::yen(-s.lowest.mean * kYenPerMedal),
                      analysistext::yen(-s.lowest.percentiles[0] * kYenPerMedal));
+    text += QStringLiteral("\n　(必要資金 = 最低収支 × 20円、つぎ込んだ額)");
     text += QStringLiteral("\n最長ハマリ: 平均 %1G、99%点 %2G")
                 .arg(decimal(s.longestGap.mean))
                 .arg(s.longestGap.percentiles[kSummaryPercentiles.size() - 1]);
@@ -368,7 +371,8 @@ void ManyRunsDialog::showOutcome()
         QStringList perSetting;
         for (int i = 0; i < 6; ++i)
             perSetting.append(QStringLiteral("設定%1 %2回").arg(i + 1).arg(s.runsPerSetting[static_cast<std::size_t>(i)]));
-        text += QStringLiteral("\n設定別の試行回数: ") + perSetting.join(QStringLiteral("、"));
+        text += QStringLiteral("\n設定別の試行回数:\n　") + perSetting.mid(0, 3).join(QStringLiteral("、"))
+                + QStringLiteral("、\n　") + perSetting.mid(3).join(QStringLiteral("、"));
     }
     summary_->setText(text);
 

@@ -40,6 +40,8 @@ SettingEstimateWindow::SettingEstimateWindow(QWidget* parent)
 {
     setObjectName(QStringLiteral("SettingEstimateWindow"));
     setWindowTitle(QStringLiteral("設定推測"));
+    // The window's font follows the main window's, as a form of the same program.
+    setAttribute(Qt::WA_WindowPropagation);
     note_->setObjectName(QStringLiteral("EstimateNote"));
     note_->setWordWrap(true);
     note_->setAlignment(Qt::AlignCenter);

@@ -32,11 +32,11 @@ void fitHeight(CopyableTable* table)
     table->resizeColumnsToContents();
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    int height = table->horizontalHeader()->height() + 2 * table->frameWidth();
+    int height = table->horizontalHeader()->sizeHint().height() + 2 * table->frameWidth();
     for (int row = 0; row < table->rowCount(); ++row)
         height += table->rowHeight(row);
     table->setFixedHeight(height);
-    int width = table->verticalHeader()->width() + 2 * table->frameWidth();
+    int width = table->verticalHeader()->sizeHint().width() + 2 * table->frameWidth() + 2;
     for (int column = 0; column < table->columnCount(); ++column)
         width += table->columnWidth(column);
     table->setMinimumWidth(width);
@@ -53,6 +53,8 @@ TheoryWindow::TheoryWindow(QWidget* parent)
 {
     setObjectName(QStringLiteral("TheoryWindow"));
     setWindowTitle(QStringLiteral("理論値"));
+    // The window's font follows the main window's, as a form of the same program.
+    setAttribute(Qt::WA_WindowPropagation);
     settings_->setObjectName(QStringLiteral("TheoryTable"));
     bonuses_->setObjectName(QStringLiteral("BonusTheoryTable"));
 
@@ -101,4 +103,5 @@ TheoryWindow::TheoryWindow(QWidget* parent)
     layout->addWidget(bonuses_);
     layout->addWidget(note);
     layout->addStretch(1);
+    resize(sizeHint());
 }
