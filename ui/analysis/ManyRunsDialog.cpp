@@ -157,7 +157,7 @@ ManyRunsDialog::ManyRunsDialog(UserDialogs& dialogs, QWidget* parent)
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table_->setFixedHeight(table_->horizontalHeader()->sizeHint().height() + table_->rowCount() * 18
                            + 2 * table_->frameWidth());
-    table_->setFixedWidth(table_->verticalHeader()->sizeHint().width() + 3 * 92 + 2 * table_->frameWidth() + 2);
+    table_->setFixedWidth(table_->verticalHeader()->sizeHint().width() + 3 * 92 + 2 * table_->frameWidth() + 6);
 
     auto* chart = new QChart;
     chart->setBackgroundRoundness(0);
@@ -363,7 +363,7 @@ void ManyRunsDialog::showOutcome()
     text += QStringLiteral("\n必要資金: 平均 %1、99%の試行で %2以内")
                 .arg(analysistext::yen(-s.lowest.mean * kYenPerMedal),
                      analysistext::yen(-s.lowest.percentiles[0] * kYenPerMedal));
-    text += QStringLiteral("\n　(必要資金 = 最低収支 × 20円、つぎ込んだ額)");
+    text += QStringLiteral("\n　(必要資金: 収支がいちばん下がったときの額)");
     text += QStringLiteral("\n最長ハマリ: 平均 %1G、99%点 %2G")
                 .arg(decimal(s.longestGap.mean))
                 .arg(s.longestGap.percentiles[kSummaryPercentiles.size() - 1]);
@@ -423,8 +423,25 @@ void ManyRunsDialog::showHistogram(const ManyRunsTask::Outcome& outcome)
     bars->setBorderColor(QColor(40, 70, 140));
     chart->addSeries(bars);
 
-    const double top = std::max<double>(1.0, static_cast<double>(tallest) * 1.08);
     const StatsSummary& s = outcome.result.summary;
+    double xMin = std::min(static_cast<double>(h.start), 0.0);
+    double xMax = std::max(static_cast<double>(h.start + static_cast<std::int64_t>(h.counts.size()) * h.width), 0.0);
+    auto* axisX = new QValueAxis;
+    axisX->setTitleText(QStringLiteral("最終収支(円)"));
+    axisX->setLabelFormat(QStringLiteral("%d"));
+    axisX->setRange(xMin, xMax);
+    axisX->applyNiceNumbers();
+    auto* axisY = new QValueAxis;
+    axisY->setTitleText(QStringLiteral("試行回数"));
+    axisY->setLabelFormat(QStringLiteral("%d"));
+    axisY->setRange(0, std::max<double>(1.0, static_cast<double>(tallest) * 1.05));
+    axisY->applyNiceNumbers();
+    chart->addAxis(axisX, Qt::AlignBottom);
+    chart->addAxis(axisY, Qt::AlignLeft);
+    bars->attachAxis(axisX);
+    bars->attachAxis(axisY);
+
+    // The 0 line, the mean and the median, from the foot of the chart to its top.
     struct Mark
     {
         QString name;
@@ -439,38 +456,16 @@ void ManyRunsDialog::showHistogram(const ManyRunsTask::Outcome& outcome)
         {QStringLiteral("中央値 %1").arg(analysistext::yen(s.balanceYen.percentiles[4])),
          static_cast<double>(s.balanceYen.percentiles[4]), QColor(0, 128, 0), Qt::DotLine},
     }};
-    double xMin = static_cast<double>(h.start);
-    double xMax = static_cast<double>(h.start + static_cast<std::int64_t>(h.counts.size()) * h.width);
-    xMin = std::min(xMin, 0.0);
-    xMax = std::max(xMax, 0.0);
-    std::vector<QLineSeries*> lines;
     for (const Mark& mark : marks) {
         auto* line = new QLineSeries;
         line->setName(mark.name);
         line->append(mark.x, 0);
-        line->append(mark.x, top);
+        line->append(mark.x, axisY->max());
         QPen pen(mark.color);
         pen.setWidth(2);
         pen.setStyle(mark.style);
         line->setPen(pen);
         chart->addSeries(line);
-        lines.push_back(line);
-    }
-
-    auto* axisX = new QValueAxis;
-    axisX->setTitleText(QStringLiteral("最終収支(円)"));
-    axisX->setLabelFormat(QStringLiteral("%d"));
-    axisX->setRange(xMin, xMax);
-    axisX->applyNiceNumbers();
-    auto* axisY = new QValueAxis;
-    axisY->setTitleText(QStringLiteral("試行回数"));
-    axisY->setLabelFormat(QStringLiteral("%d"));
-    axisY->setRange(0, top);
-    chart->addAxis(axisX, Qt::AlignBottom);
-    chart->addAxis(axisY, Qt::AlignLeft);
-    bars->attachAxis(axisX);
-    bars->attachAxis(axisY);
-    for (QLineSeries* line : lines) {
         line->attachAxis(axisX);
         line->attachAxis(axisY);
     }
