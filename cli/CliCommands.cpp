@@ -191,7 +191,7 @@ int showCommand(const std::vector<std::string>& arguments, std::ostream& out)
 
 } // namespace
 
-int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+int runLegacyCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
     try {
         if (arguments.empty())

@@ -1,0 +1,67 @@
+// The analysis commands of dizaruvad-cli, each on options already split up by the parser. Bad
+// input throws CliUsageError, AnalysisInputError, AnalysisFileError or SimFileError; the caller
+// prints one line and exits with 2.
+#pragma once
+
+#include <atomic>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct TheoryOptions
+{
+    bool json = false;
+};
+// Exact figures per setting and of the BIG and REG.
+int theoryCommand(const TheoryOptions& options, std::ostream& out);
+
+struct EstimateOptions
+{
+    std::optional<std::string> file; // counts from a .sim file, or:
+    std::optional<std::string> games, big, reg;
+    std::optional<std::string> prior; // "p1,…,p6"
+    bool json = false;
+};
+// The setting posterior.
+int estimateCommand(const EstimateOptions& options, std::ostream& out);
+
+struct StatsOptions
+{
+    std::optional<std::string> games;
+    std::optional<std::string> runs;
+    std::string setting = "1"; // 1 to 6 or ?
+    std::optional<std::string> seed;
+    std::optional<std::string> threads;
+    std::optional<std::string> shard; // "I/M"
+    std::optional<std::string> csv;
+    bool json = false;
+    bool quiet = false;
+    // Progress on err: when err is a terminal, unless quiet.
+    bool progress = false;
+    // Raised to stop the job as Ctrl-C does; the command then writes nothing and returns 130.
+    const std::atomic<bool>* interrupt = nullptr;
+    // The seed used when none is given (the clock's seconds by default); tests fix it.
+    std::optional<unsigned> clockSeed;
+};
+// Many runs on every core, summarised; optionally every run's row as CSV.
+int statsCommand(const StatsOptions& options, std::ostream& out, std::ostream& err);
+
+struct SummarizeOptions
+{
+    std::vector<std::string> files;
+    bool json = false;
+};
+// Shards' CSVs merged into one summary. Missing runs are named on err and in the output.
+int summarizeCommand(const SummarizeOptions& options, std::ostream& out, std::ostream& err);
+
+struct ExportOptions
+{
+    std::string file;
+    std::optional<std::string> out; // stdout when not given
+};
+// The play history of a .sim file as CSV.
+int exportCommand(const ExportOptions& options, std::ostream& out);
+
+// The report of a .sim file as JSON: summary, small-win table, bonus rows.
+int showJsonCommand(const std::string& file, std::ostream& out);

@@ -1,0 +1,67 @@
+// dizaruvad-cli estimate: which setting the counts point to.
+#include <cstdint>
+#include <ostream>
+
+#include "AnalysisCommands.h"
+#include "CliErrors.h"
+#include "JsonText.h"
+#include "OptionValues.h"
+#include "TextTable.h"
+#include "analysis/SettingEstimate.h"
+#include "record/SimFile.h"
+
+namespace {
+
+BonusCounts countsOf(const EstimateOptions& options)
+{
+    const bool anyCount = options.games || options.big || options.reg;
+    if (options.file && anyCount)
+        throw CliUsageError("estimate takes a FILE or --games, --big and --reg, not both");
+    if (options.file)
+        return countBonuses(readSimFile(*options.file).history);
+    if (!options.games || !options.big || !options.reg)
+        throw CliUsageError("estimate needs a FILE, or all of --games, --big and --reg");
+    BonusCounts counts;
+    counts.games = wholeNumberValue("--games", *options.games, 0, INT64_MAX);
+    counts.big = wholeNumberValue("--big", *options.big, 0, INT64_MAX);
+    counts.reg = wholeNumberValue("--reg", *options.reg, 0, INT64_MAX);
+    return counts;
+}
+
+} // namespace
+
+int estimateCommand(const EstimateOptions& options, std::ostream& out)
+{
+    const BonusCounts counts = countsOf(options);
+    std::optional<SettingPrior> prior;
+    if (options.prior)
+        prior = priorValue("--prior", *options.prior);
+    const SettingPosterior result = estimateSetting(counts, prior);
+
+    if (options.json) {
+        Json posterior = Json::array();
+        for (double p : result.posterior)
+            posterior.push_back(p);
+        printJson(out, {{"games", counts.games},
+                        {"big", counts.big},
+                        {"reg", counts.reg},
+                        {"posterior", posterior},
+                        {"most_likely", result.mostLikely},
+                        {"expected_payout_rate", result.expectedPayoutRate}});
+        return kCliOk;
+    }
+
+    auto observed = [&](std::int64_t count) {
+        return std::to_string(count) + (count > 0 ? " (" + oddsText(double(count) / double(counts.games)) + ")" : "");
+    };
+    out << "Games " << counts.games << ", BIG " << observed(counts.big) << ", REG " << observed(counts.reg) << "\n\n";
+    TextTable table;
+    table.addRow({"Setting", "Posterior"});
+    for (std::size_t i = 0; i < result.posterior.size(); ++i)
+        table.addRow({std::to_string(i + 1), percentText(result.posterior[i], 4)});
+    table.print(out);
+    out << "\nMost likely setting: " << result.mostLikely << " ("
+        << percentText(result.posterior[static_cast<std::size_t>(result.mostLikely - 1)]) << ")\n"
+        << "Expected payout rate: " << percentText(result.expectedPayoutRate) << " (posterior-weighted)\n";
+    return kCliOk;
+}

@@ -1,0 +1,19 @@
+// dizaruvad-cli export: a .sim file's play history as CSV.
+#include <ostream>
+
+#include "AnalysisCommands.h"
+#include "CliErrors.h"
+#include "analysis/CsvFiles.h"
+#include "record/SimFile.h"
+
+int exportCommand(const ExportOptions& options, std::ostream& out)
+{
+    if (options.out && options.out->empty())
+        throw CliUsageError("--out needs a file name");
+    const SimFileContents contents = readSimFile(options.file);
+    if (options.out)
+        writeHistoryCsvFile(*options.out, contents.history);
+    else
+        writeHistoryCsv(out, contents.history);
+    return kCliOk;
+}

@@ -1,0 +1,130 @@
+// dizaruvad-cli stats: many runs on every core, with reproducible substreams and shards.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <chrono>
+#include <ctime>
+#include <ostream>
+#include <thread>
+
+#include "AnalysisCommands.h"
+#include "CliErrors.h"
+#include "OptionValues.h"
+#include "StatsOutput.h"
+#include "TextTable.h"
+#include "analysis/AnalysisErrors.h"
+#include "analysis/CsvFiles.h"
+#include "analysis/ManyRuns.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kPollInterval = std::chrono::milliseconds(20);
+constexpr auto kProgressInterval = std::chrono::milliseconds(250);
+
+ManyRunsRequest requestOf(const StatsOptions& options, bool& seedFromClock)
+{
+    if (!options.games)
+        throw CliUsageError("--games is required");
+    if (!options.runs)
+        throw CliUsageError("--runs is required");
+    ManyRunsRequest request;
+    request.games = static_cast<std::int32_t>(wholeNumberValue("--games", *options.games, 1, INT32_MAX));
+    request.runs = wholeNumberValue("--runs", *options.runs, 1, kMaxRuns);
+    request.setting = settingValue("--setting", options.setting);
+    seedFromClock = !options.seed;
+    request.seed = options.seed ? seedValue("--seed", *options.seed)
+                                : options.clockSeed.value_or(static_cast<unsigned>(std::time(nullptr)));
+    if (options.threads)
+        request.threads = static_cast<unsigned>(wholeNumberValue("--threads", *options.threads, 1, 4096));
+    if (options.shard) {
+        const ShardValue shard = shardValue("--shard", *options.shard);
+        request.shardIndex = shard.index;
+        request.shardCount = shard.count;
+    }
+    if (options.csv && options.csv->empty())
+        throw CliUsageError("--csv needs a file name");
+    return request;
+}
+
+std::string durationText(double seconds)
+{
+    if (!(seconds >= 0) || seconds > 1e7)
+        return "--:--";
+    const auto whole = static_cast<long long>(seconds + 0.5);
+    char buffer[32];
+    if (whole >= 3600)
+        std::snprintf(buffer, sizeof buffer, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
+    else
+        std::snprintf(buffer, sizeof buffer, "%02lld:%02lld", whole / 60, whole % 60);
+    return buffer;
+}
+
+void printProgress(std::ostream& err, const ManyRunsProgress& progress, double seconds)
+{
+    const double rate = seconds > 0 ? double(progress.gamesPlayed) / seconds : 0;
+    const double left = rate > 0 ? double(progress.gamesTotal - progress.gamesPlayed) / rate : -1;
+    err << '\r' << progress.runsDone << '/' << progress.runsTotal << " runs, " << fixedText(rate / 1e6, 1)
+        << " M games/s, " << durationText(left) << " left   " << std::flush;
+}
+
+// Finds a CSV target that cannot be written before the runs are played, not after: a mistyped
+// folder must not cost the user the whole job. The write itself still reports any later failure.
+void checkCsvTarget(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        throw AnalysisFileError(path, "Cannot write '" + path + "': it is a folder", EISDIR);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        const int error = errno;
+        throw AnalysisFileError(path, "Cannot create '" + path + "': " + std::strerror(error), error);
+    }
+}
+
+} // namespace
+
+int statsCommand(const StatsOptions& options, std::ostream& out, std::ostream& err)
+{
+    bool seedFromClock = false;
+    const ManyRunsRequest request = requestOf(options, seedFromClock);
+    if (options.csv)
+        checkCsvTarget(*options.csv);
+    ManyRunsJob job(request);
+    const bool showProgress = options.progress && !options.quiet;
+
+    const auto started = Clock::now();
+    auto nextProgress = started + kProgressInterval;
+    job.start();
+    while (!job.finished()) {
+        std::this_thread::sleep_for(kPollInterval);
+        if (options.interrupt && options.interrupt->load())
+            job.cancel();
+        if (showProgress && Clock::now() >= nextProgress) {
+            printProgress(err, job.progress(), std::chrono::duration<double>(Clock::now() - started).count());
+            nextProgress += kProgressInterval;
+        }
+    }
+    job.wait();
+    if (showProgress)
+        err << '\r' << std::string(60, ' ') << '\r' << std::flush;
+
+    const ManyRunsResult result = job.result();
+    if (result.cancelled) {
+        err << "dizaruvad-cli: stats interrupted after " << result.rows.size() << " of " << job.progress().runsTotal
+            << " runs; nothing written\n";
+        return kCliInterrupted;
+    }
+    if (options.csv)
+        writeStatsCsvFile(*options.csv, result.rows);
+    if (options.json)
+        printJson(out, summaryJson(result.summary));
+    else
+        printSummaryText(out, result.summary, seedFromClock ? " (from the clock)" : "");
+    return kCliOk;
+}

@@ -1,0 +1,160 @@
+// The exact figures against long simulations of the machine: each must lie within 4 standard
+// errors of the simulated mean.
+#include "analysis/Theory.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "analysis/AnalysisErrors.h"
+#include "analysis/ManyRuns.h"
+#include "model/Slot.h"
+
+namespace {
+
+struct Sample
+{
+    double sum = 0;
+    double squares = 0;
+    double count = 0;
+    void add(double value)
+    {
+        sum += value;
+        squares += value * value;
+        count += 1;
+    }
+    double mean() const { return sum / count; }
+    double standardError() const
+    {
+        const double variance = (squares - sum * sum / count) / (count - 1);
+        return std::sqrt(variance / count);
+    }
+};
+
+void expectWithinFourStandardErrors(const Sample& sample, double exact, const char* what)
+{
+    const double se = sample.standardError();
+    EXPECT_GT(se, 0) << what;
+    EXPECT_LE(std::abs(sample.mean() - exact), 4 * se)
+        << what << ": simulated " << sample.mean() << " ± " << se << ", exact " << exact;
+}
+
+TEST(TheoryTest, BigAndRegAgreeWithSimulatedBonuses)
+{
+    const MachineTheory theory = machineTheory();
+    RandomEngine random = RandomEngine::seeded(12345);
+    Slot slot{Slot::Unseeded{}};
+    Sample games, smallWinGames, netMedals;
+    for (int bonus = 0; bonus < 200000; ++bonus) {
+        // Put the machine at a BIG just won, as the winning normal game leaves it.
+        slot.bonusKind = BigBonus;
+        slot.bonusGames = 0;
+        const int before = slot.medals;
+        int played = 0;
+        do {
+            slot.Play(random);
+            ++played;
+        } while (!slot.bonusOver);
+        games.add(played);
+        smallWinGames.add(slot.bonusGames);
+        netMedals.add(slot.medals - before);
+        slot.Play(random); // the first normal game clears the bonus state
+        slot.bonusKind = NoBonus;
+    }
+    expectWithinFourStandardErrors(games, theory.big.games, "BIG games");
+    expectWithinFourStandardErrors(smallWinGames, theory.big.smallWinGames, "BIG small-win games");
+    expectWithinFourStandardErrors(netMedals, theory.big.netMedals, "BIG net medals");
+    EXPECT_GE(theory.big.games, 30);
+    EXPECT_LE(theory.big.games, 54);
+
+    // A REG has no chance in it: 8 games of 14 medals.
+    slot.bonusKind = RegBonus;
+    slot.bonusGames = 0;
+    const int before = slot.medals;
+    int played = 0;
+    do {
+        slot.Play(random);
+        ++played;
+    } while (!slot.bonusOver);
+    EXPECT_EQ(played, theory.reg.games);
+    EXPECT_EQ(slot.medals - before, theory.reg.netMedals);
+}
+
+TEST(TheoryTest, ProbabilitiesPerNormalGameAgreeWithASimulatedRun)
+{
+    for (const int setting : {1, 6}) {
+        const SettingTheory exact = settingTheory(setting);
+        RandomEngine random = RandomEngine::seeded(static_cast<unsigned>(setting));
+        Slot slot{Slot::Unseeded{}};
+        slot.SetSetting(setting);
+        constexpr int kGames = 4'000'000;
+        std::vector<double> counts(8, 0);
+        while (slot.totalGames < kGames) {
+            slot.Play(random);
+            if (slot.bonusGames == 0)
+                counts[static_cast<std::size_t>(slot.normalResult)] += 1;
+        }
+        const double probabilities[] = {exact.smallWins.cherry2, exact.smallWins.cherry4, exact.smallWins.yama,
+                                        exact.smallWins.sansyaku, exact.smallWins.replay, exact.bigProbability,
+                                        exact.regProbability};
+        for (std::size_t result = 0; result < 7; ++result) {
+            const double p = probabilities[result];
+            const double observed = counts[result] / kGames;
+            const double se = std::sqrt(p * (1 - p) / kGames);
+            EXPECT_LE(std::abs(observed - p), 4 * se)
+                << "setting " << setting << " result " << result << ": observed " << observed << ", exact " << p;
+        }
+    }
+}
+
+TEST(TheoryTest, MedalsAndPayoutRateAgreeWithManyRuns)
+{
+    const MachineTheory theory = machineTheory();
+    for (const int setting : {1, 4, 6}) {
+        ManyRunsRequest request;
+        request.games = 200'000;
+        request.runs = 40;
+        request.setting = setting;
+        request.seed = 777;
+        ManyRunsJob job(request);
+        job.run();
+        const ManyRunsResult result = job.result();
+        ASSERT_EQ(result.rows.size(), 40u);
+        const SettingTheory& exact = theory.settings[static_cast<std::size_t>(setting - 1)];
+
+        const StatsSummary& summary = result.summary;
+        const double perRunMedals = exact.medalsPer1000Games * request.games / 1000;
+        EXPECT_LE(std::abs(summary.balance.mean - perRunMedals), 4 * summary.balance.se)
+            << "setting " << setting << ": simulated " << summary.balance.mean << " ± " << summary.balance.se
+            << ", exact " << perRunMedals;
+
+        // The pooled payout rate is a ratio of sums; its standard error by the delta method.
+        const double rate = summary.payoutRate;
+        const double meanBet = static_cast<double>(summary.totalBet) / 40;
+        double squares = 0;
+        for (const RunRow& row : result.rows) {
+            const double residual = static_cast<double>(row.payout()) - rate * static_cast<double>(row.bet);
+            squares += residual * residual;
+        }
+        const double rateSe = std::sqrt(squares / (40.0 * 39.0)) / meanBet;
+        EXPECT_LE(std::abs(rate - exact.payoutRate), 4 * rateSe)
+            << "setting " << setting << ": simulated " << rate << " ± " << rateSe << ", exact " << exact.payoutRate;
+
+        // The bet alone has a small spread: a sharp check of the bet rule.
+        Sample bets;
+        for (const RunRow& row : result.rows)
+            bets.add(static_cast<double>(row.bet));
+        expectWithinFourStandardErrors(bets, exact.betPerGame * request.games, "bet per run");
+        EXPECT_DOUBLE_EQ(exact.yenPer1000Games, 20 * exact.medalsPer1000Games);
+    }
+}
+
+TEST(TheoryTest, OnlySettingsOneToSixHaveFigures)
+{
+    EXPECT_THROW(settingTheory(0), AnalysisInputError);
+    EXPECT_THROW(settingTheory(7), AnalysisInputError);
+    EXPECT_EQ(settingTheory(3).setting, 3);
+}
+
+} // namespace

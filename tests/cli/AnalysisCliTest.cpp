@@ -1,0 +1,391 @@
+// The analysis commands of dizaruvad-cli, driven in-process as a user types them.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "AnalysisCommands.h"
+#include "CliCommands.h"
+#include "CliErrors.h"
+#include "analysis/SettingEstimate.h"
+#include "analysis/Theory.h"
+#include "record/SimFile.h"
+#include "model/Slot.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+class AnalysisCliTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path() / ("dizaruvad-analysis-cli-test-" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    int cli(std::vector<std::string> arguments)
+    {
+        out.str({});
+        err.str({});
+        return runCli(arguments, out, err);
+    }
+    // Runs a command that must succeed and returns its stdout.
+    std::string ok(std::vector<std::string> arguments)
+    {
+        std::string shown;
+        for (const auto& argument : arguments)
+            shown += argument + " ";
+        EXPECT_EQ(cli(arguments), 0) << shown << ": " << err.str();
+        return out.str();
+    }
+
+    std::string path(const std::string& name) const { return (folder / name).string(); }
+    static std::string bytesOf(const std::string& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    std::vector<std::string> filesInFolder() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path folder;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+// Two misses, a REG won and its eight games, a normal game, then a BIG won on the last game.
+void writeSmallRun(const std::string& file)
+{
+    PlayHistory history;
+    history.append({1, -3, 1, 0, NormalMiss, 0, 0});
+    history.append({2, -6, 2, 0, NormalMiss, 0, 0});
+    history.append({3, 6, 3, 0, NormalReg, 0, 0});
+    for (int jac = 1; jac <= 8; ++jac)
+        history.append({3, 6 + 14 * jac, 3, BonusJacIn, NormalReg, 1, jac});
+    history.append({1, 115, 4, BonusJacIn, NormalMiss, 0, 0});
+    history.append({2, 127, 5, BonusJacIn, NormalBig, 0, 0});
+    writeSimFile(file, 2, 5, history);
+}
+
+TEST_F(AnalysisCliTest, EveryCommandHasHelpAndTheProgramAVersion)
+{
+    for (const std::string command : {"run", "show", "theory", "estimate", "stats", "summarize", "export"}) {
+        const std::string help = ok({command, "--help"});
+        EXPECT_NE(help.find("Usage: dizaruvad-cli " + command), std::string::npos) << help;
+        EXPECT_TRUE(err.str().empty());
+    }
+    EXPECT_NE(ok({"--help"}).find("summarize"), std::string::npos);
+    EXPECT_NE(ok({"help"}).find("estimate"), std::string::npos);
+    EXPECT_EQ(ok({"--version"}), "dizaruvad-cli 1.0.6.0\n");
+}
+
+TEST_F(AnalysisCliTest, UnknownWordsGetASuggestion)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::string expected;
+    } cases[] = {
+        {{"stats", "--gmaes", "10", "--runs", "2"}, "unknown option --gmaes; did you mean --games?"},
+        {{"stats", "--games", "10", "--run", "2"}, "unknown option --run; did you mean --runs?"},
+        {{"estimate", "--prio", "1,1,1,1,1,1"}, "unknown option --prio; did you mean --prior?"},
+        {{"stat"}, "unknown command stat; did you mean stats?"},
+        {{"summarise", "a.csv"}, "unknown command summarise; did you mean summarize?"},
+        {{"theory", "--colour"}, "unknown option --colour"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cli(c.arguments), 2) << c.expected;
+        const std::string message = err.str();
+        EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    }
+}
+
+TEST_F(AnalysisCliTest, BadInputIsOneLineOnStderrAndWritesNothing)
+{
+    writeSmallRun(path("small.sim"));
+    std::ofstream(path("notes.txt")) << "hello";
+    {
+        std::ofstream csv(path("bad.csv"));
+        csv << "run,seed,setting,games,big,reg,balance,lowest,longest_gap,bet\n0,1,1,10,0,0,x,0,10,30\n";
+    }
+    const std::string csv = path("out.csv");
+    const std::vector<std::vector<std::string>> cases = {
+        {"estimate", "--games", "10", "--big", "6", "--reg", "5"},
+        {"estimate", "--games", "10", "--big", "-1", "--reg", "0"},
+        {"estimate", "--games", "-10", "--big", "0", "--reg", "0"},
+        {"estimate", "--games", "10", "--big", "1"},
+        {"estimate"},
+        {"estimate", path("notes.txt")},
+        {"estimate", path("missing.sim")},
+        {"estimate", path("small.sim"), "--games", "10"},
+        {"estimate", "--games", "10", "--big", "1", "--reg", "1", "--prior", "0,0,0,0,0,0"},
+        {"estimate", "--games", "10", "--big", "1", "--reg", "1", "--prior", "1,1,1,1,1"},
+        {"estimate", "--games", "10", "--big", "1", "--reg", "1", "--prior", "1,1,1,-1,1,1"},
+        {"estimate", "--games", "10", "--big", "1", "--reg", "1", "--prior", "1,1,1,x,1,1"},
+        {"stats", "--games", "0", "--runs", "2", "--csv", csv},
+        {"stats", "--games", "10", "--runs", "0", "--csv", csv},
+        {"stats", "--games", "10", "--runs", "16777217", "--csv", csv},
+        {"stats", "--games", "10", "--runs", "2", "--setting", "7", "--csv", csv},
+        {"stats", "--games", "10", "--runs", "2", "--seed", "4294967296", "--csv", csv},
+        {"stats", "--games", "10", "--runs", "2", "--threads", "0", "--csv", csv},
+        {"stats", "--games", "10", "--runs", "2", "--shard", "3/3", "--csv", csv},
+        {"stats", "--games", "10", "--runs", "2", "--shard", "1", "--csv", csv},
+        {"stats", "--games", "10", "--runs", "2", "--csv", ""},
+        {"stats", "--games", "10", "--runs", "2", "--csv", path("missing/out.csv")},
+        // Refused before the runs are played: this job would take minutes.
+        {"stats", "--games", "2147483647", "--runs", "64", "--csv", path("missing/out.csv")},
+        {"stats", "--games", "2147483647", "--runs", "64", "--csv", path("small.sim/out.csv")},
+        {"stats", "--runs", "2"},
+        {"summarize"},
+        {"summarize", path("missing.csv")},
+        {"summarize", path("bad.csv")},
+        {"summarize", path("small.sim")},
+        {"export", path("notes.txt")},
+        {"export", path("small.sim"), "--out", path("missing/out.csv")},
+        {"show", path("small.sim"), "--json", "--games"},
+    };
+    for (const auto& arguments : cases) {
+        std::string shown;
+        for (const auto& argument : arguments)
+            shown += argument + " ";
+        EXPECT_EQ(cli(arguments), 2) << shown;
+        const std::string message = err.str();
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << shown << ": " << message;
+        EXPECT_TRUE(out.str().empty()) << shown;
+        EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"bad.csv", "notes.txt", "small.sim"})) << shown;
+    }
+}
+
+TEST_F(AnalysisCliTest, TheoryJsonHoldsEveryFigureToTheLastBit)
+{
+    const json printed = json::parse(ok({"theory", "--json"}));
+    const MachineTheory theory = machineTheory();
+    ASSERT_EQ(printed["settings"].size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        const json& s = printed["settings"][i];
+        const SettingTheory& t = theory.settings[i];
+        EXPECT_EQ(s["setting"], t.setting);
+        EXPECT_EQ(s["big_probability"].get<double>(), t.bigProbability);
+        EXPECT_EQ(s["reg_probability"].get<double>(), t.regProbability);
+        EXPECT_EQ(s["small_wins"]["cherry2"].get<double>(), t.smallWins.cherry2);
+        EXPECT_EQ(s["small_wins"]["cherry4"].get<double>(), t.smallWins.cherry4);
+        EXPECT_EQ(s["small_wins"]["yama"].get<double>(), t.smallWins.yama);
+        EXPECT_EQ(s["small_wins"]["sansyaku"].get<double>(), t.smallWins.sansyaku);
+        EXPECT_EQ(s["small_wins"]["replay"].get<double>(), t.smallWins.replay);
+        EXPECT_EQ(s["medals_per_1000_games"].get<double>(), t.medalsPer1000Games);
+        EXPECT_EQ(s["yen_per_1000_games"].get<double>(), t.yenPer1000Games);
+        EXPECT_EQ(s["payout_rate"].get<double>(), t.payoutRate);
+    }
+    EXPECT_EQ(printed["big"]["games"].get<double>(), theory.big.games);
+    EXPECT_EQ(printed["big"]["small_win_games"].get<double>(), theory.big.smallWinGames);
+    EXPECT_EQ(printed["big"]["net_medals"].get<double>(), theory.big.netMedals);
+    EXPECT_EQ(printed["reg"]["games"].get<double>(), 8);
+    EXPECT_EQ(printed["reg"]["net_medals"].get<double>(), 112);
+    // Shortest round-trip texts: an exact binary fraction prints as it is.
+    EXPECT_NE(out.str().find("\"big_probability\":0.0023193359375,"), std::string::npos);
+
+    const std::string table = ok({"theory"});
+    EXPECT_NE(table.find("1/431.16"), std::string::npos) << table;
+    EXPECT_NE(table.find("141.05%"), std::string::npos) << table;
+}
+
+TEST_F(AnalysisCliTest, EstimateFromCountsOrFromAFile)
+{
+    const json counts = json::parse(ok({"estimate", "--games", "10", "--big", "1", "--reg", "1", "--json"}));
+    EXPECT_EQ(counts["games"], 10);
+    EXPECT_EQ(counts["big"], 1);
+    EXPECT_EQ(counts["reg"], 1);
+    EXPECT_EQ(counts["most_likely"], 6);
+    EXPECT_NEAR(counts["posterior"][0].get<double>(), 0.11061456525880377, 1e-12);
+    EXPECT_NEAR(counts["posterior"][5].get<double>(), 0.26409758278178896, 1e-12);
+    EXPECT_EQ(counts["expected_payout_rate"].get<double>(), estimateSetting({10, 1, 1}).expectedPayoutRate);
+
+    // The hand-made file has G = 5, one BIG and one REG.
+    writeSmallRun(path("small.sim"));
+    const std::string fromFile = ok({"estimate", path("small.sim"), "--json", "--prior", "1,2,3,4,5,6"});
+    EXPECT_EQ(fromFile, ok({"estimate", "--games", "5", "--big", "1", "--reg", "1", "--prior", "1,2,3,4,5,6", "--json"}));
+}
+
+// Counts of a run as the .sim file holds them, worked out from its records.
+struct FileCounts
+{
+    std::int64_t big = 0, reg = 0, balance = 0, lowest = 0, longestGap = 0;
+};
+FileCounts countsOfFile(const std::string& file)
+{
+    const SimFileContents contents = readSimFile(file);
+    FileCounts counts;
+    for (const PlayRecord& record : contents.history.records()) {
+        if (!record.isBonusGame()) {
+            counts.big += record.normalResultHistory == NormalBig;
+            counts.reg += record.normalResultHistory == NormalReg;
+        }
+        counts.lowest = std::min<std::int64_t>(counts.lowest, record.medalHistory);
+        counts.longestGap = std::max<std::int64_t>(counts.longestGap, record.gapHistory);
+    }
+    counts.balance = contents.history.back().medalHistory;
+    return counts;
+}
+
+std::vector<std::string> csvLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST_F(AnalysisCliTest, RunZeroOfStatsIsTheRunOfTheSameSeed)
+{
+    for (const std::string setting : {"3", "?"}) {
+        ok({"run", "--games", "20000", "--setting", setting, "--seed", "31337", "--out", path("run.sim")});
+        ok({"stats", "--games", "20000", "--runs", "3", "--setting", setting, "--seed", "31337", "--csv",
+            path("stats.csv"), "--quiet"});
+        const std::vector<std::string> lines = csvLines(bytesOf(path("stats.csv")));
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[0], "run,seed,setting,games,big,reg,balance,lowest,longest_gap,bet");
+
+        const FileCounts c = countsOfFile(path("run.sim"));
+        const int played = readSimFile(path("run.sim")).setting;
+        const std::string expectedStart = "0,31337," + std::to_string(played) + ",20000," + std::to_string(c.big) + ","
+                                          + std::to_string(c.reg) + "," + std::to_string(c.balance) + ","
+                                          + std::to_string(c.lowest) + "," + std::to_string(c.longestGap) + ",";
+        EXPECT_EQ(lines[1].substr(0, expectedStart.size()), expectedStart) << setting << ": " << lines[1];
+    }
+}
+
+TEST_F(AnalysisCliTest, StatsAreTheSameOnAnyThreadsAndAcrossMergedShards)
+{
+    const std::vector<std::string> job = {"stats", "--games", "2000", "--runs", "25", "--setting", "?", "--seed", "5",
+                                          "--quiet"};
+    auto with = [&](std::vector<std::string> extra) {
+        std::vector<std::string> arguments = job;
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return arguments;
+    };
+    const std::string oneThread = ok(with({"--threads", "1", "--json", "--csv", path("one.csv")}));
+    const std::string twoThreads = ok(with({"--threads", "2", "--json", "--csv", path("two.csv")}));
+    EXPECT_EQ(oneThread, twoThreads);
+    EXPECT_EQ(bytesOf(path("one.csv")), bytesOf(path("two.csv")));
+    EXPECT_EQ(csvLines(bytesOf(path("one.csv"))).size(), 26u);
+
+    for (const std::string shard : {"0", "1", "2"})
+        ok(with({"--shard", shard + "/3", "--csv", path("shard" + shard + ".csv")}));
+    const std::string merged =
+        ok({"summarize", path("shard2.csv"), path("shard0.csv"), path("shard1.csv"), "--json"});
+    json expected = json::parse(oneThread);
+    expected["missing_runs"] = json::array();
+    EXPECT_EQ(json::parse(merged), expected);
+    // Same bytes too, up to the added field.
+    EXPECT_EQ(merged.substr(0, oneThread.size() - 2), oneThread.substr(0, oneThread.size() - 2));
+    EXPECT_TRUE(err.str().empty());
+
+    // The text summary agrees as well.
+    EXPECT_EQ(ok({"summarize", path("shard0.csv"), path("shard1.csv"), path("shard2.csv")}), ok(with({})));
+
+    // A missing shard is named; a shard given twice and mixed jobs are refused.
+    const json partial = json::parse(ok({"summarize", path("shard0.csv"), path("shard2.csv"), "--json"}));
+    EXPECT_EQ(partial["missing_runs"], json({1, 4, 7, 10, 13, 16, 19, 22}));
+    EXPECT_EQ(partial["runs"], 17);
+    EXPECT_NE(err.str().find("1, 4, 7, 10, 13, 16, 19, 22"), std::string::npos) << err.str();
+    EXPECT_EQ(cli({"summarize", path("shard0.csv"), path("shard0.csv")}), 2);
+    EXPECT_NE(err.str().find("twice"), std::string::npos) << err.str();
+    ok({"stats", "--games", "2000", "--runs", "3", "--seed", "6", "--quiet", "--csv", path("other.csv")});
+    EXPECT_EQ(cli({"summarize", path("shard0.csv"), path("other.csv")}), 2);
+    EXPECT_NE(err.str().find("seeds"), std::string::npos) << err.str();
+}
+
+TEST_F(AnalysisCliTest, StatsWithoutSeedPrintsTheSeedItTook)
+{
+    StatsOptions options;
+    options.games = "100";
+    options.runs = "2";
+    options.clockSeed = 1234567;
+    ASSERT_EQ(statsCommand(options, out, err), 0) << err.str();
+    EXPECT_NE(out.str().find("seed 1234567 (from the clock)"), std::string::npos) << out.str();
+    options.json = true;
+    out.str({});
+    ASSERT_EQ(statsCommand(options, out, err), 0);
+    EXPECT_EQ(json::parse(out.str())["seed"], 1234567);
+}
+
+TEST_F(AnalysisCliTest, InterruptedStatsWriteNothing)
+{
+    std::atomic<bool> interrupt{false};
+    StatsOptions options;
+    options.games = "2147483647";
+    options.runs = "4";
+    options.seed = "1";
+    options.threads = "2";
+    options.csv = path("runs.csv");
+    options.interrupt = &interrupt;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        interrupt = true;
+    });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(statsCommand(options, out, err), kCliInterrupted);
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_TRUE(out.str().empty());
+    EXPECT_NE(err.str().find("nothing written"), std::string::npos) << err.str();
+    EXPECT_TRUE(filesInFolder().empty());
+}
+
+TEST_F(AnalysisCliTest, ExportWritesTheHistoryAsCsv)
+{
+    writeSmallRun(path("small.sim"));
+    const std::string toStdout = ok({"export", path("small.sim")});
+    const std::vector<std::string> lines = csvLines(toStdout);
+    ASSERT_EQ(lines.size(), 14u);
+    EXPECT_EQ(lines[0], "game,games_since_bonus,medals,total_games,bonus_result,normal_result,bonus_games,jac_games");
+    EXPECT_EQ(lines[1], "1,1,-3,1,0,7,0,0");
+    EXPECT_EQ(lines[4], "4,3,20,3,4,6,1,1");
+    EXPECT_EQ(lines[13], "13,2,127,5,4,5,0,0");
+
+    EXPECT_EQ(ok({"export", path("small.sim"), "--out", path("small.csv")}), "");
+    EXPECT_EQ(bytesOf(path("small.csv")), toStdout);
+}
+
+TEST_F(AnalysisCliTest, ShowJsonHasSummarySmallWinsAndBonusRows)
+{
+    writeSmallRun(path("small.sim"));
+    const json shown = json::parse(ok({"show", path("small.sim"), "--json"}));
+    EXPECT_EQ(shown["file"], json({{"setting", 2}, {"play_count", 5}}));
+    EXPECT_EQ(shown["summary"]["games"], 5);
+    EXPECT_EQ(shown["summary"]["records"], 13);
+    EXPECT_EQ(shown["summary"]["big"], 1);
+    EXPECT_EQ(shown["summary"]["reg"], 1);
+    EXPECT_EQ(shown["summary"]["balance_medals"], 127);
+    EXPECT_EQ(shown["summary"]["balance_yen"], 2540);
+    EXPECT_EQ(shown["summary"]["text"], "BIG回数:1　BEG回数:1\nBIG確率:1/5  REG確率:1/5\n収支:2540円");
+    ASSERT_EQ(shown["small_wins"].size(), 5u);
+    EXPECT_EQ(shown["small_wins"][0], json({{"name", "cherry2"}, {"caption", "2枚チェリー"}, {"count", 0}, {"rate", 0}}));
+    EXPECT_EQ(shown["bonuses"], json::parse(R"([{"game":3,"games_since_bonus":3,"kind":"REG","medals":127},
+                                                {"game":5,"games_since_bonus":2,"kind":"BIG","medals":null}])"));
+}
+
+} // namespace
