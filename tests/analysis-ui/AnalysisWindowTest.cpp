@@ -220,9 +220,9 @@ void AnalysisWindowTest::estimateFollowsTheShownRun()
         const MachineTheory theory = machineTheory();
         for (int s = 0; s < 6; ++s) {
             QCOMPARE(table->item(s + 1, 0)->text(), analysistext::odds(theory.settings[s].bigProbability));
-            QCOMPARE(table->item(s + 1, 3)->text(), analysistext::percent(expected.posterior[s], 1));
+            QCOMPARE(table->item(s + 1, 3)->text(), analysistext::percent(expected.posterior[s], 4));
             // The bar carries the number the table shows.
-            QCOMPARE(QString::number(estimate->posteriorBars()->at(s), 'f', 1) + QLatin1Char('%'),
+            QCOMPARE(QString::number(estimate->posteriorBars()->at(s), 'f', 4) + QLatin1Char('%'),
                      table->item(s + 1, 3)->text());
             QCOMPARE(estimate->posteriorBars()->isBarSelected(s), s + 1 == expected.mostLikely);
         }
@@ -275,7 +275,7 @@ void AnalysisWindowTest::theoryTableShowsTheExactFigures()
             analysistext::odds(t.bigProbability + t.regProbability), analysistext::odds(t.smallWins.cherry2),
             analysistext::odds(t.smallWins.cherry4), analysistext::odds(t.smallWins.yama),
             analysistext::odds(t.smallWins.sansyaku), analysistext::odds(t.smallWins.replay),
-            analysistext::percent(t.payoutRate, 2), analysistext::signedFixed(t.medalsPer1000Games, 1) + QStringLiteral("枚"),
+            analysistext::percent(t.payoutRate, 2), analysistext::signedFixed(t.medalsPer1000Games, 2) + QStringLiteral("枚"),
             analysistext::signedFixed(t.yenPer1000Games, 0) + QStringLiteral("円")};
         QStringList shown;
         for (int c = 0; c < table->columnCount(); ++c)
@@ -286,8 +286,8 @@ void AnalysisWindowTest::theoryTableShowsTheExactFigures()
     }
     const CopyableTable* bonuses = theoryWindow->bonusTable();
     QCOMPARE(bonuses->item(0, 0)->text(), QString::number(theory.big.games, 'f', 2));
-    QCOMPARE(bonuses->item(0, 3)->text(), QString::number(theory.big.netMedals, 'f', 2));
-    QCOMPARE(bonuses->item(1, 3)->text(), QString::number(theory.reg.netMedals, 'f', 2));
+    QCOMPARE(bonuses->item(0, 3)->text(), analysistext::signedFixed(theory.big.netMedals, 2));
+    QCOMPARE(bonuses->item(1, 3)->text(), analysistext::signedFixed(theory.reg.netMedals, 0));
 }
 
 void AnalysisWindowTest::ctrlCCopiesTheSelectionAsTsv()
@@ -344,13 +344,13 @@ void AnalysisWindowTest::manyRunsEqualTheLibrarysRunsForTheSeed()
 
     const QString text = dialog->summaryLabel()->text();
     QVERIFY2(text.contains(QStringLiteral("シード 987654321")), qPrintable(text));
-    QVERIFY(text.contains(QStringLiteral("P(収支 > 0): %1").arg(analysistext::percent(summary.probabilityOfProfit, 1))));
+    QVERIFY(text.contains(QStringLiteral("P(収支 > 0): %1").arg(analysistext::percent(summary.probabilityOfProfit, 2))));
     QVERIFY(text.contains(QStringLiteral("平均機械割: %1 (95%区間 %2 〜 %3)")
                               .arg(analysistext::percent(payout.rate, 2), analysistext::percent(payout.low, 2),
                                    analysistext::percent(payout.high, 2))));
     QVERIFY(text.contains(QStringLiteral("設定6 %1回").arg(summary.runsPerSetting[5])));
     const CopyableTable* table = dialog->table();
-    QCOMPARE(table->item(0, 0)->text(), QString::number(summary.balanceYen.mean, 'f', 1));
+    QCOMPARE(table->item(0, 0)->text(), QString::number(summary.balanceYen.mean, 'f', 2));
     for (std::size_t p = 0; p < kSummaryPercentiles.size(); ++p) {
         QCOMPARE(table->item(static_cast<int>(5 + p), 0)->text(), QString::number(summary.balanceYen.percentiles[p]));
         QCOMPARE(table->item(static_cast<int>(5 + p), 1)->text(), QString::number(summary.lowest.percentiles[p] * 20));

@@ -12,14 +12,14 @@ QString odds(double probability)
 {
     if (!(probability > 0) || !std::isfinite(probability))
         return kNone;
-    return QStringLiteral("1/") + QString::number(1.0 / probability, 'f', 1);
+    return QStringLiteral("1/") + QString::number(1.0 / probability, 'f', 2);
 }
 
 QString observedOdds(std::int64_t count, std::int64_t games)
 {
     if (count <= 0 || games <= 0)
         return kNone;
-    return QStringLiteral("1/") + QString::number(static_cast<double>(games) / static_cast<double>(count), 'f', 1);
+    return QStringLiteral("1/") + QString::number(static_cast<double>(games) / static_cast<double>(count), 'f', 2);
 }
 
 QString percent(double ratio, int decimals)
@@ -56,9 +56,9 @@ QString yen(double value)
 {
     if (std::isnan(value))
         return kNone;
-    QString text = QString::number(value, 'f', 0);
-    if (text == QStringLiteral("-0"))
-        text = QStringLiteral("0");
+    QString text = QString::number(value, 'f', 2);
+    if (text == QStringLiteral("-0.00"))
+        text = QStringLiteral("0.00");
     return text + QStringLiteral("円");
 }
 

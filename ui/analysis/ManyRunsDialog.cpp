@@ -84,7 +84,7 @@ QString settingText(int setting)
 
 QString decimal(double value)
 {
-    return std::isnan(value) ? QStringLiteral("-") : QString::number(value, 'f', 1);
+    return std::isnan(value) ? QStringLiteral("-") : QString::number(value, 'f', 2);
 }
 
 } // namespace
@@ -352,7 +352,7 @@ void ManyRunsDialog::showOutcome()
         emit jobFinished();
         return;
     }
-    text += QStringLiteral("\nP(収支 > 0): %1").arg(analysistext::percent(s.probabilityOfProfit, 1));
+    text += QStringLiteral("\nP(収支 > 0): %1").arg(analysistext::percent(s.probabilityOfProfit, 2));
     text += QStringLiteral("\n平均機械割: %1 (95%区間 %2 〜 %3)")
                 .arg(analysistext::percent(outcome_->payout.rate, 2), analysistext::percent(outcome_->payout.low, 2),
                      analysistext::percent(outcome_->payout.high, 2));

@@ -157,7 +157,7 @@ void SettingEstimateWindow::showCounts(const std::optional<BonusCounts>& counts)
     table_->setText(0, PayoutRate, QString());
     for (int s = 0; s < 6; ++s) {
         const double p = e.posterior[static_cast<std::size_t>(s)];
-        const QString shown = analysistext::percent(p, 1);
+        const QString shown = analysistext::percent(p, 4);
         table_->setText(s + 1, Posterior, shown);
         bars_->replace(s, shown.chopped(1).toDouble());
     }
@@ -165,7 +165,7 @@ void SettingEstimateWindow::showCounts(const std::optional<BonusCounts>& counts)
     bars_->selectBar(e.mostLikely - 1);
     verdict_->setText(QStringLiteral("最も可能性が高い設定: 設定%1(%2)　期待機械割: %3")
                           .arg(e.mostLikely)
-                          .arg(analysistext::percent(e.posterior[static_cast<std::size_t>(e.mostLikely - 1)], 1),
+                          .arg(analysistext::percent(e.posterior[static_cast<std::size_t>(e.mostLikely - 1)], 2),
                                analysistext::percent(e.expectedPayoutRate, 2)));
     pages_->setCurrentIndex(1);
 }

@@ -72,7 +72,7 @@ TheoryWindow::TheoryWindow(QWidget* parent)
         settings_->setText(row, SansyakuOdds, analysistext::odds(s.smallWins.sansyaku));
         settings_->setText(row, ReplayOdds, analysistext::odds(s.smallWins.replay));
         settings_->setText(row, PayoutRate, analysistext::percent(s.payoutRate, 2));
-        settings_->setText(row, MedalsPer1000, analysistext::signedFixed(s.medalsPer1000Games, 1) + QStringLiteral("枚"));
+        settings_->setText(row, MedalsPer1000, analysistext::signedFixed(s.medalsPer1000Games, 2) + QStringLiteral("枚"));
         settings_->setText(row, YenPer1000, analysistext::signedFixed(s.yenPer1000Games, 0) + QStringLiteral("円"));
     }
     settings_->setVerticalHeaderLabels(rowCaptions);
@@ -81,11 +81,11 @@ TheoryWindow::TheoryWindow(QWidget* parent)
     bonuses_->setText(0, 0, fixed(theory.big.games, 2));
     bonuses_->setText(0, 1, fixed(theory.big.smallWinGames, 2));
     bonuses_->setText(0, 2, fixed(theory.big.jacIns, 2));
-    bonuses_->setText(0, 3, fixed(theory.big.netMedals, 2));
-    bonuses_->setText(1, 0, fixed(theory.reg.games, 2));
+    bonuses_->setText(0, 3, analysistext::signedFixed(theory.big.netMedals, 2));
+    bonuses_->setText(1, 0, fixed(theory.reg.games, 0));
     bonuses_->setText(1, 1, QStringLiteral("-"));
     bonuses_->setText(1, 2, QStringLiteral("-"));
-    bonuses_->setText(1, 3, fixed(theory.reg.netMedals, 2));
+    bonuses_->setText(1, 3, analysistext::signedFixed(theory.reg.netMedals, 0));
     fitHeight(settings_);
     fitHeight(bonuses_);
 
