@@ -462,6 +462,15 @@ void AnalysisWindowTest::closingTheDialogMidJobStopsIt()
     QVERIFY(!dialog->isVisible());
     QVERIFY(waitForJob(*dialog, 20000));
     QVERIFY(dialog->outcome()->result.cancelled);
+
+    // Esc closes it as well.
+    dialog->show();
+    QTest::mouseClick(dialog->startButton(), Qt::LeftButton);
+    QVERIFY(dialog->isRunning());
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(waitForJob(*dialog, 20000));
+    QVERIFY(dialog->outcome()->result.cancelled);
     // Opened again: the runs that finished are there, and a new job can start.
     action("AnalysisManyRunsMenu")->trigger();
     QVERIFY(dialog->isVisible());

@@ -6,7 +6,6 @@
 #include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
@@ -279,12 +278,13 @@ void ManyRunsDialog::stopJob()
     progressLabel_->setText(QStringLiteral("中止しています・・・"));
 }
 
-void ManyRunsDialog::closeEvent(QCloseEvent* event)
+void ManyRunsDialog::reject()
 {
-    // A job nobody watches is stopped; the runs it finished are shown when the dialog opens again.
+    // Closing by the title bar, 閉じる or Esc: a job nobody watches is stopped; the runs it
+    // finished are shown when the dialog opens again.
     if (task_)
         stopJob();
-    QDialog::closeEvent(event);
+    QDialog::reject();
 }
 
 void ManyRunsDialog::poll()

@@ -54,13 +54,12 @@ public slots:
     void stopJob();
     void saveCsv();
     void savePng();
+    // Closes the dialog; a running job is stopped as by 中止.
+    void reject() override;
 
 signals:
     // Emitted when a job has ended and its results are shown.
     void jobFinished();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void poll();
