@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -430,6 +431,9 @@ void AnalysisWindowTest::stopKeepsTheFinishedRuns()
                                       QStringLiteral("11"));
     QTest::mouseClick(dialog->startButton(), Qt::LeftButton);
     QTest::qWait(400);
+    // Runs done of all, games per second, time left.
+    const QRegularExpression progress(QStringLiteral("^\\d+ / 1000000 回完了　[0-9,]+ G/秒　残り .+$"));
+    QVERIFY2(progress.match(dialog->progressLabel()->text()).hasMatch(), qPrintable(dialog->progressLabel()->text()));
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(dialog->stopButton(), Qt::LeftButton);

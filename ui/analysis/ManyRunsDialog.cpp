@@ -162,7 +162,10 @@ ManyRunsDialog::ManyRunsDialog(UserDialogs& dialogs, QWidget* parent)
     chart->setBackgroundRoundness(0);
     chart->setMargins(QMargins(4, 4, 4, 4));
     chart->setTitle(QStringLiteral("最終収支の分布"));
+    // The view lets go of the empty chart it was made with without deleting it.
+    QChart* unused = histogram_->chart();
     histogram_->setChart(chart);
+    delete unused;
     histogram_->setRenderHint(QPainter::Antialiasing);
     histogram_->setMinimumSize(520, 300);
 
@@ -406,7 +409,9 @@ void ManyRunsDialog::showHistogram(const ManyRunsTask::Outcome& outcome)
     if (h.counts.empty())
         return;
 
-    auto* upper = new QLineSeries;
+    // An area series does not own its edges: they are made its children.
+    auto* bars = new QAreaSeries;
+    auto* upper = new QLineSeries(bars);
     std::int64_t tallest = 0;
     for (std::size_t k = 0; k < h.counts.size(); ++k) {
         const double left = static_cast<double>(h.start + static_cast<std::int64_t>(k) * h.width);
@@ -414,10 +419,11 @@ void ManyRunsDialog::showHistogram(const ManyRunsTask::Outcome& outcome)
         upper->append(left + static_cast<double>(h.width), static_cast<double>(h.counts[k]));
         tallest = std::max(tallest, h.counts[k]);
     }
-    auto* lower = new QLineSeries;
+    auto* lower = new QLineSeries(bars);
     lower->append(static_cast<double>(h.start), 0);
     lower->append(static_cast<double>(h.start + static_cast<std::int64_t>(h.counts.size()) * h.width), 0);
-    auto* bars = new QAreaSeries(upper, lower);
+    bars->setUpperSeries(upper);
+    bars->setLowerSeries(lower);
     bars->setName(QStringLiteral("試行回数"));
     bars->setColor(QColor(120, 160, 220));
     bars->setBorderColor(QColor(40, 70, 140));

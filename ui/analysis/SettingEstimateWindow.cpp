@@ -99,7 +99,10 @@ SettingEstimateWindow::SettingEstimateWindow(QWidget* parent)
     chart->setTitle(QStringLiteral("設定ごとの事後確率"));
     chart->setBackgroundRoundness(0);
     chart->setMargins(QMargins(4, 4, 4, 4));
+    // The view lets go of the empty chart it was made with without deleting it.
+    QChart* unused = chartView_->chart();
     chartView_->setChart(chart);
+    delete unused;
     chartView_->setRenderHint(QPainter::Antialiasing);
     chartView_->setMinimumSize(460, 260);
 
