@@ -2,11 +2,15 @@
 // of 10^5 games uses every core. Two figures, printed for the record:
 //   busy   the longest time the GUI thread spent delivering one event (timers, paints, input,
 //          the dialog's polling), i.e. the longest it was away from its event loop;
+//   cpu    the same on the GUI thread's CPU clock: the work itself, without the time the thread
+//          waited for a core on a busy machine;
 //   late   the longest lateness of a 4 ms timer, which adds the time the system took to give the
 //          GUI thread a core back.
 // Only "busy" is asserted, against a bound far above one frame (16 ms), so that a loaded machine
 // cannot make the test flaky while work done on the GUI thread (seconds) still fails it.
 #include <algorithm>
+#include <time.h>
+
 #include <chrono>
 #include <vector>
 
@@ -32,6 +36,14 @@ using Clock = std::chrono::steady_clock;
 double ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// CPU time the calling thread has used.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 // Watches the GUI thread's event loop until stopped.
@@ -69,6 +81,8 @@ public:
     static constexpr int kTickMs = 4;
     static inline LoopWatch* current = nullptr;
     std::vector<double> busy;
+    std::vector<double> busyCpu; // the same on the thread's CPU clock: the work without waiting for a core
+    QString longestEvent; // event type and receiver class of the longest
     std::vector<double> late;
 
 private:
@@ -88,9 +102,17 @@ public:
         if (depth_ > 0 || !LoopWatch::current || QThread::currentThread() != thread())
             return deliver(receiver, event);
         const Clock::time_point start = Clock::now();
+        const double cpuStart = threadCpuMs();
+        const QEvent::Type type = event->type();
+        const QByteArray name = receiver->metaObject()->className();
         const bool handled = deliver(receiver, event);
-        if (LoopWatch::current)
-            LoopWatch::current->busy.push_back(ms(Clock::now() - start));
+        if (LoopWatch* watch = LoopWatch::current) {
+            const double took = ms(Clock::now() - start);
+            if (took > LoopWatch::longest(watch->busy))
+                watch->longestEvent = QStringLiteral("%1 to %2").arg(int(type)).arg(QString::fromLatin1(name));
+            watch->busy.push_back(took);
+            watch->busyCpu.push_back(threadCpuMs() - cpuStart);
+        }
         return handled;
     }
 
@@ -158,6 +180,8 @@ private slots:
               "4 ms timer late max %.1f ms, p99 %.1f ms",
               watch.busy.size(), LoopWatch::longest(watch.busy), LoopWatch::percentile(watch.busy, 0.99),
               LoopWatch::longest(watch.late), LoopWatch::percentile(watch.late, 0.99));
+        qInfo("longest event: type %s; on the thread's CPU clock the longest took %.1f ms", qPrintable(watch.longestEvent),
+              LoopWatch::longest(watch.busyCpu));
         QVERIFY2(LoopWatch::longest(watch.busy) < 250.0, "the GUI thread was held for a quarter of a second");
     }
 };
