@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AnalysisErrors.h"
+#include "record/TemporaryFile.h"
 
 namespace {
 
@@ -152,20 +153,11 @@ void writeFileAtomically(const std::string& path, const std::function<void(std::
     }
     if (fd < 0)
         fail(path, "Cannot create", errno);
-    int error = 0;
-    try {
-        error = writeAndClose(fd, write);
-    } catch (...) {
-        ::unlink(temporary.c_str());
-        throw;
-    }
-    if (error != 0) {
-        ::unlink(temporary.c_str());
+    // Removed on any failure, an exception from write, or an interrupt that ends the program.
+    TemporaryFile guard(temporary);
+    if (const int error = writeAndClose(fd, write))
         fail(path, "Cannot write", error);
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        error = errno;
-        ::unlink(temporary.c_str());
-        fail(path, "Cannot replace", error);
-    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0)
+        fail(path, "Cannot replace", errno);
+    guard.release();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -38,7 +39,7 @@ std::int64_t shardRunCount(const ManyRunsRequest& request)
 std::optional<RunRow> playRun(const ManyRunsRequest& request, std::int64_t run, const std::atomic<bool>* cancel,
                               std::atomic<std::int64_t>* gamesPlayed)
 {
-    RandomEngine random = runEngine(request.seed, run);
+    RandomEngine random = runEngine(request.seed, run, request.games);
     Slot slot{Slot::Unseeded{}};
     // As a window run: the hidden setting takes one draw before the first game.
     const int setting = request.setting == kDrawnSetting ? random.next() % Slot::kSettingCount + 1 : request.setting;
@@ -93,8 +94,10 @@ void validate(const ManyRunsRequest& request)
 {
     if (request.games < 1)
         throw AnalysisInputError("games must be at least 1, not " + std::to_string(request.games));
-    if (request.runs < 1 || request.runs > kMaxRuns)
-        throw AnalysisInputError("runs must be 1 to " + std::to_string(kMaxRuns) + ", not " + std::to_string(request.runs));
+    const std::int64_t maxRuns = maxRunsFor(request.games);
+    if (request.runs < 1 || request.runs > maxRuns)
+        throw AnalysisInputError("runs must be 1 to " + std::to_string(maxRuns) + " for runs of "
+                                 + std::to_string(request.games) + " games, not " + std::to_string(request.runs));
     if (request.setting != kDrawnSetting && (request.setting < 1 || request.setting > 6))
         throw AnalysisInputError("setting must be 1 to 6 or ?, not " + std::to_string(request.setting));
     if (request.shardCount < 1 || request.shardIndex < 0 || request.shardIndex >= request.shardCount)
@@ -102,10 +105,21 @@ void validate(const ManyRunsRequest& request)
                                  + " is not I/M with 0 <= I < M");
 }
 
-RandomEngine runEngine(std::uint32_t seed, std::int64_t run)
+std::uint64_t substreamDraws(std::int32_t games)
+{
+    const std::uint64_t most = kMostDrawsPerGame * static_cast<std::uint64_t>(std::max(games, 1)) + 1;
+    return std::bit_ceil(most) + 1;
+}
+
+std::int64_t maxRunsFor(std::int32_t games)
+{
+    return std::min<std::int64_t>(kMaxRuns, static_cast<std::int64_t>(kGameCycleDraws / substreamDraws(games)));
+}
+
+RandomEngine runEngine(std::uint32_t seed, std::int64_t run, std::int32_t games)
 {
     RandomEngine random = RandomEngine::seeded(seed);
-    random.jump(static_cast<std::uint64_t>(run) * kSubstreamDraws);
+    random.jump(static_cast<std::uint64_t>(run) * substreamDraws(games));
     return random;
 }
 

@@ -1,7 +1,7 @@
 // Many independent runs of N normal games on every core, reproducible on any number of threads
 // and machines: run i plays on its own substream of the random sequence, the generator seeded as
-// SeedRandom(seed) does and then advanced by i × 2^40 draws. Keeps a few numbers per run, never a
-// play history, so memory grows with the number of runs and not with N.
+// SeedRandom(seed) does and then advanced by i × substreamDraws(N) draws. Keeps a few numbers per
+// run, never a play history, so memory grows with the number of runs and not with N.
 #pragma once
 
 #include <cstdint>
@@ -13,11 +13,23 @@
 
 #include "model/RandomEngine.h"
 
-// Draws between the starts of two neighbouring runs' substreams. A run of at most 2^31 normal games
-// uses far fewer, so substreams never overlap.
-inline constexpr std::uint64_t kSubstreamDraws = std::uint64_t{1} << 40;
-// Substreams before the sequence (period 2^64) comes round again: a job has at most this many runs.
+// Every lottery value and coin flip is read from bits 32 to 47 of the generator's state, and in a
+// generator modulo 2^64 those bits depend only on the state's low 48 bits: the games repeat after
+// 2^48 draws, whatever the higher bits. Substreams must fit side by side in that cycle.
+inline constexpr std::uint64_t kGameCycleDraws = std::uint64_t{1} << 48;
+// Most draws one normal game can take, with the bonus it wins: 3 for a cherry, or 1 for a BIG won
+// and at most 2 in each of its at most 30 small-win games.
+inline constexpr std::uint64_t kMostDrawsPerGame = 61;
+// Most runs of any job: a few numbers per run stay within memory.
 inline constexpr std::int64_t kMaxRuns = std::int64_t{1} << 24;
+
+// Draws between the starts of two neighbouring runs' substreams: more than a run of `games` normal
+// games can take (the smallest power of two above kMostDrawsPerGame · games + 1, for a drawn
+// setting), plus one so that runs do not share the low bits of their states draw for draw.
+std::uint64_t substreamDraws(std::int32_t games);
+// Most runs of `games` normal games whose substreams fit apart in the game cycle: at most kMaxRuns.
+// (2^24 runs up to 137518 games, 4194303 at 10^6 games, 262143 at 10^7, 2047 at 2^31 − 1.)
+std::int64_t maxRunsFor(std::int32_t games);
 
 // Setting value that asks for a setting drawn at random, as a window run with "?" draws it.
 inline constexpr int kDrawnSetting = 0;
@@ -25,7 +37,7 @@ inline constexpr int kDrawnSetting = 0;
 struct ManyRunsRequest
 {
     std::int32_t games = 0;         // N ≥ 1
-    std::int64_t runs = 0;          // K, 1 to kMaxRuns
+    std::int64_t runs = 0;          // K, 1 to maxRunsFor(games)
     int setting = 1;                // 1 to 6, or kDrawnSetting
     std::uint32_t seed = 0;
     unsigned threads = 0;           // 0: every core
@@ -36,8 +48,9 @@ struct ManyRunsRequest
 // Throws AnalysisInputError naming the first field out of range.
 void validate(const ManyRunsRequest& request);
 
-// The substream of run `run`: the engine SeedRandom(seed) leaves, advanced run × kSubstreamDraws draws.
-RandomEngine runEngine(std::uint32_t seed, std::int64_t run);
+// The substream of run `run` of a job of `games` normal games: the engine SeedRandom(seed) leaves,
+// advanced run × substreamDraws(games) draws.
+RandomEngine runEngine(std::uint32_t seed, std::int64_t run, std::int32_t games);
 
 // Plays run `run` of a request on the calling thread, on a machine of its own: for a drawn setting
 // one draw picks it first, then SetSetting, Reset and play until Play数 = N (a bonus won on the last

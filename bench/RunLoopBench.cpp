@@ -1,6 +1,21 @@
-// The game loop of one run of 10^7 normal games: bare, and recorded into a fresh or a reused history.
+// The game loop of one run of 10^7 normal games at setting 6, against a minimal hand-written loop
+// of the same games (MinimalGameLoop.h) that records into plain memory. Warm: both write memory
+// used before; cold: both write fresh memory, its first touch counted (the history's prefault
+// thread included, hence real time). Runs alternate in side-by-side pairs and the ratios printed
+// at the end are medians over the pairs.
 #include <benchmark/benchmark.h>
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "MinimalGameLoop.h"
 #include "Random.h"
 #include "SimulationRun.h"
 #include "Slot.h"
@@ -9,6 +24,8 @@ namespace {
 
 constexpr int kGames = 10'000'000;
 constexpr int kSetting = 6; // the setting with the most bonus games, so the most records
+constexpr unsigned kSeed = 1;
+constexpr int kPairs = 7;
 
 void reportRecords(benchmark::State& state, std::size_t records)
 {
@@ -17,14 +34,108 @@ void reportRecords(benchmark::State& state, std::size_t records)
         static_cast<double>(records) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_RunBare(benchmark::State& state)
+// Memory of the kind the play history takes for a run this size: mapped, huge pages asked for.
+class MappedRecords
 {
-    Slot slot;
+public:
+    MappedRecords() : bytes_(expectedRecordCount(kGames, kSetting) * sizeof(PlayRecord))
+    {
+        void* block = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            throw std::bad_alloc();
+        madvise(block, bytes_, MADV_HUGEPAGE);
+        records_ = static_cast<PlayRecord*>(block);
+    }
+    ~MappedRecords() { munmap(records_, bytes_); }
+    MappedRecords(const MappedRecords&) = delete;
+    MappedRecords& operator=(const MappedRecords&) = delete;
+    PlayRecord* data() const { return records_; }
+    void touch() { std::memset(static_cast<void*>(records_), 0, bytes_); }
+
+private:
+    std::size_t bytes_;
+    PlayRecord* records_ = nullptr;
+};
+
+std::size_t minimalRun(PlayRecord* out)
+{
+    std::uint64_t state = RandomEngine::seeded(kSeed).state();
+    const std::size_t records = minimal_loop::play(state, kSetting, kGames, out);
+    benchmark::DoNotOptimize(state);
+    return records;
+}
+
+// A fresh machine every time, so that every run plays the same games.
+std::size_t projectRun(PlayHistory& history)
+{
+    Slot slot{Slot::Unseeded{}};
+    SeedRandom(kSeed);
+    runSimulation(slot, history, kGames, SettingChoice::chosen(kSetting));
+    return history.size();
+}
+
+void minimalWarm(benchmark::State& state)
+{
+    static MappedRecords memory; // kept from pair to pair, as the history of the other side is
+    static bool touched = (memory.touch(), true);
+    benchmark::DoNotOptimize(touched);
     std::size_t records = 0;
     for (auto _ : state) {
-        SeedRandom(1);
+        records = minimalRun(memory.data());
+        benchmark::DoNotOptimize(memory.data()[records - 1]);
+    }
+    reportRecords(state, records);
+}
+
+void recordedWarm(benchmark::State& state)
+{
+    static PlayHistory history;
+    static bool first = (projectRun(history), true); // a first run faults the memory in
+    benchmark::DoNotOptimize(first);
+    std::size_t records = 0;
+    for (auto _ : state) {
+        records = projectRun(history);
+        benchmark::DoNotOptimize(history.back());
+    }
+    reportRecords(state, records);
+}
+
+void minimalCold(benchmark::State& state)
+{
+    std::size_t records = 0;
+    for (auto _ : state) {
+        auto* memory = new MappedRecords;
+        records = minimalRun(memory->data());
+        benchmark::DoNotOptimize(memory->data()[records - 1]);
+        state.PauseTiming();
+        delete memory; // releasing is not part of a run
+        state.ResumeTiming();
+    }
+    reportRecords(state, records);
+}
+
+void recordedCold(benchmark::State& state)
+{
+    std::size_t records = 0;
+    for (auto _ : state) {
+        PlayHistory history; // fresh memory every time, as a first run after start-up
+        records = projectRun(history);
+        benchmark::DoNotOptimize(history.back());
+        state.PauseTiming();
+        history = PlayHistory();
+        state.ResumeTiming();
+    }
+    reportRecords(state, records);
+}
+
+// Slot::Play one game at a time on the program's random source, nothing recorded.
+void playBare(benchmark::State& state)
+{
+    std::size_t records = 0;
+    for (auto _ : state) {
+        Slot slot{Slot::Unseeded{}};
+        SeedRandom(kSeed);
         slot.SetSetting(kSetting);
-        slot.Reset();
         records = 0;
         while (slot.totalGames < kGames) {
             slot.Play();
@@ -35,43 +146,65 @@ void BM_RunBare(benchmark::State& state)
     reportRecords(state, records);
 }
 
-void BM_RunRecordedCold(benchmark::State& state)
+// Prints the median over the pairs of each project/baseline ratio.
+class PairReporter : public benchmark::ConsoleReporter
 {
-    Slot slot;
-    std::size_t records = 0;
-    for (auto _ : state) {
-        PlayHistory history; // fresh memory every time, as a first run after start-up
-        SeedRandom(1);
-        runSimulation(slot, history, kGames, SettingChoice::chosen(kSetting));
-        records = history.size();
-        benchmark::DoNotOptimize(history.back());
-        state.PauseTiming();
-        history = PlayHistory(); // releasing is not part of a run
-        state.ResumeTiming();
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
     }
-    reportRecords(state, records);
-}
 
-void BM_RunRecordedWarm(benchmark::State& state)
-{
-    Slot slot;
-    PlayHistory history;
-    SeedRandom(1);
-    runSimulation(slot, history, kGames, SettingChoice::chosen(kSetting)); // a first run
-    std::size_t records = 0;
-    for (auto _ : state) {
-        SeedRandom(1);
-        runSimulation(slot, history, kGames, SettingChoice::chosen(kSetting));
-        records = history.size();
-        benchmark::DoNotOptimize(history.back());
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const char* sides[][2] = {{"recorded warm", "minimal warm"}, {"recorded cold", "minimal cold"}};
+        std::printf("\nmedian of %d side-by-side pairs (real time):\n", kPairs);
+        for (const auto& [ours, baseline] : sides) {
+            std::vector<double> ratios;
+            for (int pair = 1; pair <= kPairs; ++pair) {
+                const std::string suffix = " #" + std::to_string(pair) + "/iterations:1/real_time";
+                const auto a = seconds_.find(ours + suffix);
+                const auto b = seconds_.find(baseline + suffix);
+                if (a != seconds_.end() && b != seconds_.end())
+                    ratios.push_back(a->second / b->second);
+            }
+            if (ratios.empty())
+                continue;
+            std::sort(ratios.begin(), ratios.end());
+            std::printf("%-14s / %-13s = %.2f (pairs: %.2f to %.2f)\n", ours, baseline, ratios[ratios.size() / 2],
+                        ratios.front(), ratios.back());
+        }
     }
-    reportRecords(state, records);
-}
+
+private:
+    std::map<std::string, double> seconds_;
+};
 
 } // namespace
 
-BENCHMARK(BM_RunBare)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_RunRecordedCold)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_RunRecordedWarm)->Unit(benchmark::kMillisecond)->Iterations(5);
+int main(int argc, char** argv)
+{
+    for (int pair = 1; pair <= kPairs; ++pair) {
+        const std::string suffix = " #" + std::to_string(pair);
+        using Function = void (*)(benchmark::State&);
+        const std::pair<const char*, Function> sides[] = {
+            {"minimal warm", minimalWarm}, {"recorded warm", recordedWarm},
+            {"minimal cold", minimalCold}, {"recorded cold", recordedCold}};
+        for (const auto& [name, function] : sides)
+            benchmark::RegisterBenchmark((std::string(name) + suffix).c_str(), function)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(1);
+    }
+    benchmark::RegisterBenchmark("Slot::Play bare", playBare)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-BENCHMARK_MAIN();
+    benchmark::Initialize(&argc, argv);
+    PairReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

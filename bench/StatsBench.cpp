@@ -1,13 +1,17 @@
-// Cost per normal game of the stats command's runs, against the minimal loop that plays the same
-// games on a local machine and engine and keeps nothing; and a whole job on 1 and 2 threads.
+// Cost per normal game of the stats command's runs, against the minimal local-state loop of the
+// run-loop benchmark playing the same games, and against the machine played bare on a local
+// engine; and a whole job on 1 and 2 threads.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
+#include "MinimalGameLoop.h"
 #include "analysis/ManyRuns.h"
 #include "model/Slot.h"
 
 namespace {
 
-constexpr std::int32_t kGames = 4'000'000;
+constexpr std::int32_t kGames = 2'000'000;
 constexpr int kSetting = 6; // the most bonus games per normal game
 constexpr std::uint32_t kSeed = 1;
 
@@ -28,11 +32,25 @@ void reportGames(benchmark::State& state, double gamesPerIteration)
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// The baseline: run 0's games on a machine and engine of the loop's own, nothing but Play.
-void BM_MinimalLoop(benchmark::State& state)
+// The baseline: run 0's games in the minimal local-state loop (state, counters and bounds in
+// locals), which writes each game's record to a buffer made beforehand.
+void BM_MinimalLocalLoop(benchmark::State& state)
+{
+    std::vector<PlayRecord> records(static_cast<std::size_t>(kGames) * 3 / 2); // about 1.2 records per game at setting 6
+    for (auto _ : state) {
+        std::uint64_t engineState = runEngine(kSeed, 0, kGames).state();
+        const std::size_t written = minimal_loop::play(engineState, kSetting, kGames, records.data());
+        benchmark::DoNotOptimize(written);
+        benchmark::DoNotOptimize(records.data());
+    }
+    reportGames(state, kGames);
+}
+
+// Run 0's games on a machine and engine of the loop's own, nothing but Play.
+void BM_SlotLoop(benchmark::State& state)
 {
     for (auto _ : state) {
-        RandomEngine random = runEngine(kSeed, 0);
+        RandomEngine random = runEngine(kSeed, 0, kGames);
         Slot slot{Slot::Unseeded{}};
         slot.SetSetting(kSetting);
         slot.Reset();
@@ -69,7 +87,8 @@ void BM_StatsJob(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_MinimalLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MinimalLocalLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SlotLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StatsRun)->Unit(benchmark::kMillisecond)->UseRealTime();
 // CPU time of the whole process: on a machine shared with other work the real-time ratio of 2 threads
 // to 1 shows how much of a second core the job got, the CPU time whether the second thread adds work.

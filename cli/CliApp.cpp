@@ -12,17 +12,15 @@
 #include <optional>
 #include <ostream>
 
-#include "AnalysisCommands.h"
 #include "CliCommands.h"
 #include "CliErrors.h"
+#include "Commands.h"
 #include "analysis/AnalysisErrors.h"
 #include "record/SimFile.h"
 
 #ifndef DIZARUVAD_VERSION
 #define DIZARUVAD_VERSION "unknown"
 #endif
-
-int runLegacyCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
 namespace {
 
@@ -206,27 +204,18 @@ public:
     int dispatch(std::ostream& out, std::ostream& err)
     {
         if (run_->parsed()) {
-            std::vector<std::string> arguments = {"run"};
-            auto pass = [&](const char* name, const TextOption& option) {
-                if (const auto value = option.value()) {
-                    arguments.push_back(name);
-                    arguments.push_back(*value);
-                }
-            };
-            pass("--games", runGames_);
-            pass("--setting", runSetting_);
-            pass("--runs", runRuns_);
-            pass("--seed", runSeed_);
-            pass("--out", runOut_);
-            return runLegacyCli(arguments, out, err);
+            RunOptions run;
+            run.games = runGames_.value();
+            run.setting = runSetting_.value();
+            run.runs = runRuns_.value();
+            run.seed = runSeed_.value();
+            run.out = runOut_.value();
+            return runCommand(run, out);
         }
         if (show_->parsed()) {
             if (showJson_)
                 return showJsonCommand(showFile_, out);
-            std::vector<std::string> arguments = {"show", showFile_};
-            if (showGames_)
-                arguments.push_back("--games");
-            return runLegacyCli(arguments, out, err);
+            return showCommand({showFile_, showGames_}, out);
         }
         if (theory_->parsed())
             return theoryCommand(theory, out);
@@ -355,6 +344,9 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
         err << "dizaruvad-cli: " << error.what() << '\n';
     } catch (const std::bad_alloc&) {
         err << "dizaruvad-cli: not enough memory for this command\n";
+    } catch (const std::exception& error) {
+        // Anything else the system refused (no thread could be started): still one line.
+        err << "dizaruvad-cli: " << error.what() << '\n';
     }
     return kCliBadInput;
 }

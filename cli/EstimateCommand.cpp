@@ -1,14 +1,16 @@
 // dizaruvad-cli estimate: which setting the counts point to.
 #include <cstdint>
 #include <ostream>
+#include <span>
 
-#include "AnalysisCommands.h"
+#include "Commands.h"
 #include "CliErrors.h"
 #include "JsonText.h"
 #include "OptionValues.h"
 #include "TextTable.h"
 #include "analysis/SettingEstimate.h"
 #include "record/SimFile.h"
+#include "report/RunTally.h"
 
 namespace {
 
@@ -17,8 +19,15 @@ BonusCounts countsOf(const EstimateOptions& options)
     const bool anyCount = options.games || options.big || options.reg;
     if (options.file && anyCount)
         throw CliUsageError("estimate takes a FILE or --games, --big and --reg, not both");
-    if (options.file)
-        return countBonuses(readSimFile(*options.file).history);
+    if (options.file) {
+        // Counted block by block as show counts, without keeping the records.
+        SimFileReader reader(*options.file);
+        RunTally tally;
+        for (std::span<const PlayRecord> records; !(records = reader.next()).empty();)
+            tally.add(records);
+        reader.checkShowable();
+        return {tally.gameCount(), tally.bigCount(), tally.regCount()};
+    }
     if (!options.games || !options.big || !options.reg)
         throw CliUsageError("estimate needs a FILE, or all of --games, --big and --reg");
     BonusCounts counts;

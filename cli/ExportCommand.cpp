@@ -1,7 +1,7 @@
 // dizaruvad-cli export: a .sim file's play history as CSV.
 #include <ostream>
 
-#include "AnalysisCommands.h"
+#include "Commands.h"
 #include "CliErrors.h"
 #include "analysis/CsvFiles.h"
 #include "record/SimFile.h"
@@ -11,9 +11,10 @@ int exportCommand(const ExportOptions& options, std::ostream& out)
     if (options.out && options.out->empty())
         throw CliUsageError("--out needs a file name");
     const SimFileContents contents = readSimFile(options.file);
-    if (options.out)
+    if (options.out) {
         writeHistoryCsvFile(*options.out, contents.history);
-    else
+        out << *options.out << '\n'; // as run names the files it writes
+    } else
         writeHistoryCsv(out, contents.history);
     return kCliOk;
 }

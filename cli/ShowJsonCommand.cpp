@@ -1,11 +1,13 @@
 // dizaruvad-cli show --json: the report of a .sim file as JSON.
+#include <array>
 #include <ostream>
+#include <span>
 
-#include "AnalysisCommands.h"
 #include "CliErrors.h"
+#include "Commands.h"
 #include "JsonText.h"
-#include "RunReport.h"
 #include "record/SimFile.h"
+#include "report/RunTally.h"
 
 namespace {
 
@@ -15,38 +17,49 @@ constexpr const char* kSmallWinNames[kSmallWinCount] = {"cherry2", "cherry4", "y
 
 int showJsonCommand(const std::string& file, std::ostream& out)
 {
-    const SimFileContents contents = readSimFile(file);
-    const RunReport report(contents.history);
-    const double games = report.gameCount();
+    // Read block by block, as show reads: nothing is kept but the counts and the bonus rows.
+    SimFileReader reader(file);
+    RunTally tally;
+    std::array<std::int64_t, kSmallWinCount> smallWinCounts{};
+    std::int32_t lastMedals = 0;
+    for (std::span<const PlayRecord> records; !(records = reader.next()).empty();) {
+        tally.add(records);
+        for (const PlayRecord& record : records)
+            if (!record.isBonusGame() && record.normalResultHistory >= 0
+                && record.normalResultHistory < static_cast<std::int32_t>(kSmallWinCount))
+                ++smallWinCounts[static_cast<std::size_t>(record.normalResultHistory)];
+        lastMedals = records.back().medalHistory;
+    }
+    reader.checkShowable();
+    const double games = tally.gameCount();
 
     Json smallWins = Json::array();
-    const auto rows = report.smallWinRows();
+    const auto rows = tally.smallWinRows();
     for (std::size_t i = 0; i < kSmallWinCount; ++i) {
-        const std::int64_t count = report.resultCount(static_cast<std::int32_t>(i));
         smallWins.push_back({{"name", kSmallWinNames[i]},
                              {"caption", rows[i].caption},
-                             {"count", count},
-                             {"rate", double(count) / games}});
+                             {"count", smallWinCounts[i]},
+                             {"rate", double(smallWinCounts[i]) / games}});
     }
     Json bonuses = Json::array();
-    for (const BonusRow& row : report.bonusRows()) {
+    for (const BonusRow& row : tally.bonusRows()) {
         bonuses.push_back({{"game", row.game},
                            {"games_since_bonus", row.gap},
                            {"kind", row.isBig ? "BIG" : "REG"},
                            {"medals", row.gain ? Json(*row.gain) : Json(nullptr)}});
     }
     printJson(out, {
-        {"file", {{"setting", contents.setting}, {"play_count", contents.playCount}}},
+        {"file", {{"setting", reader.setting()}, {"play_count", reader.playCount()}}},
         {"summary",
-         {{"games", report.gameCount()},
-          {"records", report.recordCount()},
-          {"big", report.bigCount()},
-          {"reg", report.regCount()},
-          {"big_probability", double(report.bigCount()) / games},
-          {"reg_probability", double(report.regCount()) / games},
-          {"balance_medals", report.finalMedals()},
-          {"balance_yen", report.yenBalance()},
-          {"text", report.summaryText()}}},
+         {{"games", tally.gameCount()},
+          {"records", tally.recordCount()},
+          {"big", tally.bigCount()},
+          {"reg", tally.regCount()},
+          {"big_probability", double(tally.bigCount()) / games},
+          {"reg_probability", double(tally.regCount()) / games},
+          {"balance_medals", lastMedals},
+          {"balance_yen", tally.yenBalance()},
+          {"text", tally.summaryText()}}},
         {"small_wins", smallWins},
         {"bonuses", bonuses},
     });

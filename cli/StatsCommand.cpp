@@ -10,7 +10,7 @@
 #include <ostream>
 #include <thread>
 
-#include "AnalysisCommands.h"
+#include "Commands.h"
 #include "CliErrors.h"
 #include "OptionValues.h"
 #include "StatsOutput.h"
@@ -34,7 +34,7 @@ ManyRunsRequest requestOf(const StatsOptions& options, bool& seedFromClock)
         throw CliUsageError("--runs is required");
     ManyRunsRequest request;
     request.games = static_cast<std::int32_t>(wholeNumberValue("--games", *options.games, 1, INT32_MAX));
-    request.runs = wholeNumberValue("--runs", *options.runs, 1, kMaxRuns);
+    request.runs = wholeNumberValue("--runs", *options.runs, 1, maxRunsFor(request.games));
     request.setting = settingValue("--setting", options.setting);
     seedFromClock = !options.seed;
     request.seed = options.seed ? seedValue("--seed", *options.seed)

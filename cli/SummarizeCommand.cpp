@@ -1,18 +1,26 @@
 // dizaruvad-cli summarize: the stats CSVs of several shards merged into one summary.
 #include <ostream>
 
-#include "AnalysisCommands.h"
+#include "Commands.h"
 #include "CliErrors.h"
 #include "StatsOutput.h"
 #include "analysis/CsvFiles.h"
 
 namespace {
 
-// "3, 5-9, 12": runs in increasing order, neighbours joined into ranges.
+constexpr std::size_t kListedRanges = 20;
+
+// "3, 5-9, 12": runs in increasing order, neighbours joined into ranges; after 20 ranges the count
+// of the rest (the JSON output lists them all).
 std::string runListText(const std::vector<std::int64_t>& runs)
 {
     std::string text;
+    std::size_t ranges = 0;
     for (std::size_t i = 0; i < runs.size();) {
+        if (ranges++ == kListedRanges) {
+            text += " and " + std::to_string(runs.size() - i) + " more";
+            break;
+        }
         std::size_t j = i;
         while (j + 1 < runs.size() && runs[j + 1] == runs[j] + 1)
             ++j;
@@ -40,7 +48,8 @@ int summarizeCommand(const SummarizeOptions& options, std::ostream& out, std::os
         throw CliUsageError("the stats CSVs hold no runs");
     const StatsSummary summary = summarizeRuns(merged.rows);
     if (!merged.missingRuns.empty())
-        err << "dizaruvad-cli: runs missing from the shards: " << runListText(merged.missingRuns) << '\n';
+        err << "dizaruvad-cli: " << merged.missingRuns.size() << " runs missing from the shards: "
+            << runListText(merged.missingRuns) << '\n';
 
     if (options.json) {
         Json json = summaryJson(summary);

@@ -1,7 +1,7 @@
 // dizaruvad-cli theory: the machine's exact long-run figures.
 #include <ostream>
 
-#include "AnalysisCommands.h"
+#include "Commands.h"
 #include "CliErrors.h"
 #include "JsonText.h"
 #include "TextTable.h"

@@ -1,7 +1,12 @@
 // The simulated pachislot machine: one game per Play(), outcome read from the public counters.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
+#include "MachineNumbers.h"
 #include "RandomEngine.h"
+#include "Random.h"
 #include "Rate_TBL.h"
 
 // Result of a normal game, kept in Slot::normalResult.
@@ -33,10 +38,30 @@ enum BonusKind : int {
     RegBonus = 2,
 };
 
+// The machine's state without its tables: what a game reads and changes. Hot loops play on a
+// local copy of it, so that the compiler keeps every counter in a register.
+struct SlotState
+{
+    int setting = 1;
+    int inJac = 0;
+    int bonusOver = 0;
+    int gamesSinceBonus = 0;
+    int totalGames = 0;
+    int medals = 0;
+    int bonusKind = NoBonus;
+    int bigCount = 0;
+    int regCount = 0;
+    int normalResult = 0;
+    int bonusResult = 0;
+    int bonusGames = 0;
+    int jacGames = 0;
+    int jacInCount = 0;
+};
+
 class Slot
 {
 public:
-    static constexpr int kSettingCount = 6;
+    static constexpr int kSettingCount = machine::kSettingCount;
 
     // Asks for a machine that leaves the program's random source alone (see Slot(Unseeded)).
     struct Unseeded {};
@@ -56,6 +81,16 @@ public:
     void Play();
     // Plays one game drawing from `random`.
     void Play(RandomEngine& random);
+
+    // Plays games on `random` while totalGames is below plays, at most maxGames of them, and
+    // calls onGame(const SlotState&) after each with the machine's counters. Returns the games
+    // played. The same games as that many Play(random) calls, faster: the state lives in locals
+    // meanwhile, and the built-in tables are drawn from as constants.
+    template <class OnGame>
+    std::size_t PlayWhile(RandomEngine& random, std::int32_t plays, std::size_t maxGames, OnGame&& onGame);
+
+    // Whether the eight tables hold the weights the machine is built with.
+    bool HasBuiltInTables() const;
 
     int setting = 1;
     int inJac = 0;
@@ -77,8 +112,61 @@ public:
 
 private:
     void ClearRunCounters();
-    int PlayNormalGame(RandomEngine& random);
-    void PlayBonusGame(RandomEngine& random);
-    int DrawNormalFlag(int setting, RandomEngine& random);
-    int DrawBigGameFlag(RandomEngine& random);
+    SlotState State() const;
+    void SetState(const SlotState& state);
 };
+
+#include "SlotGame.h"
+
+inline slot_game::MemberTables::MemberTables(const Slot& slot) : slot_(slot), setting_(slot.setting) {}
+
+// A setting outside 1 to 6 has no bonus table: its games draw the bonus value as every game
+// does, never win a bonus, and go on to the small-win lottery.
+inline int slot_game::MemberTables::drawBonus(int value) const
+{
+    return setting_ >= 1 && setting_ <= machine::kSettingCount ? slot_.bonusTables[setting_ - 1].Draw(value) : 2;
+}
+
+inline int slot_game::MemberTables::drawKoyaku(int value) const
+{
+    return slot_.koyakuTable.Draw(value);
+}
+
+inline int slot_game::MemberTables::drawBigGame(int value) const
+{
+    return slot_.bigGameTable.Draw(value);
+}
+
+inline void Slot::Play(RandomEngine& random)
+{
+    slot_game::play(*this, random, slot_game::MemberTables(*this));
+}
+
+inline void Slot::Play()
+{
+    Play(GlobalRandom());
+}
+
+template <class OnGame>
+std::size_t Slot::PlayWhile(RandomEngine& random, std::int32_t plays, std::size_t maxGames, OnGame&& onGame)
+{
+    SlotState state = State();
+    RandomEngine engine = random;
+    std::size_t games = 0;
+    if (HasBuiltInTables()) {
+        const slot_game::BuiltInTables tables(state.setting);
+        for (; games < maxGames && state.totalGames < plays; ++games) {
+            slot_game::play(state, engine, tables);
+            onGame(static_cast<const SlotState&>(state));
+        }
+    } else {
+        const slot_game::MemberTables tables(*this);
+        for (; games < maxGames && state.totalGames < plays; ++games) {
+            slot_game::play(state, engine, tables);
+            onGame(static_cast<const SlotState&>(state));
+        }
+    }
+    SetState(state);
+    random = engine;
+    return games;
+}

@@ -1,19 +1,30 @@
 #include "SimFile.h"
 
+#include "TemporaryFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <limits>
+#include <mutex>
+#include <optional>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -62,7 +73,7 @@ std::int32_t loadLittleEndian(const unsigned char* in)
                                      | std::uint32_t{in[2]} << 16 | std::uint32_t{in[3]} << 24);
 }
 
-void swapFieldBytes(PlayRecord& record)
+[[maybe_unused]] void swapFieldBytes(PlayRecord& record)
 {
     auto* fields = reinterpret_cast<std::int32_t*>(&record);
     for (std::size_t i = 0; i < kFieldsPerRecord; ++i)
@@ -82,6 +93,8 @@ public:
     FileDescriptor& operator=(const FileDescriptor&) = delete;
 
     int get() const { return fd_; }
+    // Hands the descriptor over to the caller.
+    void release() { fd_ = -1; }
     // Closes now and returns 0 or the errno of a failed close.
     int close()
     {
@@ -115,15 +128,17 @@ int writeAll(int fd, const unsigned char* data, std::size_t size)
     return 0;
 }
 
-int writeContents(int fd, int setting, int playCount, std::span<const PlayRecord> records)
+int writeHeader(int fd, int setting, int playCount)
 {
     unsigned char header[kSimHeaderBytes];
     storeLittleEndian(header, kSimFileFormat);
     storeLittleEndian(header + 4, setting);
     storeLittleEndian(header + 8, playCount);
-    if (const int error = writeAll(fd, header, sizeof header))
-        return error;
+    return writeAll(fd, header, sizeof header);
+}
 
+int writeRecords(int fd, std::span<const PlayRecord> records)
+{
     if constexpr (kLittleEndianHost) {
         // The records in memory are the file's bytes already: hand them over in one piece.
         return writeAll(fd, reinterpret_cast<const unsigned char*>(records.data()), records.size_bytes());
@@ -144,6 +159,13 @@ int writeContents(int fd, int setting, int playCount, std::span<const PlayRecord
     }
 }
 
+int writeContents(int fd, int setting, int playCount, std::span<const PlayRecord> records)
+{
+    if (const int error = writeHeader(fd, setting, playCount))
+        return error;
+    return writeRecords(fd, records);
+}
+
 std::uint64_t nextNameBits()
 {
     // Unique enough between processes and calls; O_EXCL settles any clash.
@@ -157,9 +179,11 @@ std::uint64_t nextNameBits()
     return bits ^ (bits >> 31);
 }
 
-// Creates an empty file with a fresh name in the folder of target. Mode 0666 lets the umask (or
-// the folder's default ACL) give it the permissions of any new file. Returns the fd or -1 (errno set).
-int createTemporaryBeside(const std::string& target, std::string& temporaryPath)
+// Creates an empty file with a fresh name in the folder of target, opened with the given mode
+// (which the umask, or the folder's default ACL, narrows), and lists it in temporary before the
+// file exists, so that no moment passes where a signal would leave it behind. Returns the fd or
+// -1 (errno set).
+int createTemporaryBeside(const std::string& target, mode_t mode, std::optional<TemporaryFile>& temporary)
 {
     static constexpr char kNameChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     const std::size_t slash = target.rfind('/');
@@ -169,13 +193,61 @@ int createTemporaryBeside(const std::string& target, std::string& temporaryPath)
         std::string name = ".dizaruvad-";
         for (int i = 0; i < 10; ++i, bits /= 62)
             name += kNameChars[bits % 62];
-        temporaryPath = folder + name + ".tmp";
-        const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
+        temporary.emplace(folder + name + ".tmp");
+        const int fd = ::open(temporary->path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0)
             return fd;
+        // Not ours to remove: a file of that name was there already, or none was made.
+        const int error = errno;
+        temporary->release();
+        temporary.reset();
+        errno = error;
+        if (error != EEXIST)
+            return -1;
     }
     errno = EEXIST;
     return -1;
+}
+
+// The file a path names once its symbolic links are followed, as open() would follow them: the
+// link itself when it leads nowhere yet, so that writing creates the file it names. Links are
+// followed one at a time (a link's relative target is read from the link's folder); a loop or
+// an unreadable link stops the walk where it is, and the write then reports what fails there.
+std::string followLinks(std::string path)
+{
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info;
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path;
+        std::string link(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= link.size())
+            return path;
+        link.resize(static_cast<std::size_t>(length));
+        const std::size_t slash = path.rfind('/');
+        if (link.front() == '/' || slash == std::string::npos)
+            path = link;
+        else
+            path = path.substr(0, slash + 1) + link;
+    }
+    return path;
+}
+
+// Gives the replacement the owner and permissions of the file it replaces, as far as the system
+// lets this user: the group where the user belongs to it, the owner only for a privileged user.
+// Done before the contents go in, so the data is never readable more widely than before.
+void takeOwnerAndMode(int fd, const struct stat& replaced)
+{
+    struct stat created;
+    if (::fstat(fd, &created) == 0 && (created.st_uid != replaced.st_uid || created.st_gid != replaced.st_gid)
+        && ::fchown(fd, replaced.st_uid, replaced.st_gid) != 0
+        && ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) != 0) {
+        // Not permitted: the file stays this user's, as any file the user creates.
+    }
+    // After the owner, since a change of owner clears the set-user-ID and set-group-ID bits.
+    if (::fchmod(fd, replaced.st_mode & 07777) != 0) {
+        // A file system without permissions (FAT) keeps its own.
+    }
 }
 
 // Devices and pipes cannot be replaced by a rename; they take the bytes directly.
@@ -256,6 +328,32 @@ void readRecords(int fd, const std::string& path, const struct stat& info, PlayH
     }
 }
 
+// A file's size tells its record count before anything is read: a sparse or hand-made file that
+// claims gigabytes is refused at once instead of filling memory until the system ends the program.
+void refuseBeyondMemory(const std::string& path, std::uint64_t fileBytes, std::size_t capacity,
+                        const ReadMemoryCheck& memory)
+{
+    if (!memory.availableBytes || fileBytes <= kSimHeaderBytes)
+        return;
+    const std::uint64_t records = (fileBytes - kSimHeaderBytes) / kSimRecordBytes;
+    const std::uint64_t newRecords = records > capacity ? records - capacity : 0;
+    // newRecords * 28 is at most the file's size; the caller's share saturates instead of wrapping.
+    constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t extra = memory.extraBytesPerRecord;
+    const std::uint64_t extraBytes = extra != 0 && records > kMost / extra ? kMost : records * extra;
+    const std::uint64_t recordBytes = newRecords * kSimRecordBytes;
+    const std::uint64_t needed = extraBytes > kMost - recordBytes ? kMost : recordBytes + extraBytes;
+    if (needed == 0)
+        return;
+    const std::optional<std::uint64_t> available = memory.availableBytes();
+    if (!available || needed <= *available)
+        return;
+    fail(Kind::NotEnoughMemory, path,
+         "'" + path + "' holds " + std::to_string(records) + " play records, which need "
+             + std::to_string(mebibytesRoundedUp(needed)) + " MB of memory; "
+             + std::to_string(*available >> 20) + " MB are available");
+}
+
 } // namespace
 
 SimFileError::SimFileError(Kind kind, const std::string& path, const std::string& message, int systemError)
@@ -269,52 +367,51 @@ SimFileError::SimFileError(Kind kind, const std::string& path, const std::string
 void writeSimFile(const std::string& path, int setting, int playCount, const PlayHistory& history)
 {
     // Writing through a symbolic link updates the file it names instead of replacing the link.
-    std::string target = path;
-    struct stat info;
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            target = resolved;
-            std::free(resolved);
-        }
-    }
-    if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    const std::string target = followLinks(path);
+    struct stat existing;
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    // A loop of links names no file: refused as open() refuses it, the links left as they are.
+    if (!exists && errno == ELOOP)
+        failSystem(Kind::CannotCreate, path, "Cannot create", ELOOP);
+    const bool replacing = exists && S_ISREG(existing.st_mode);
+    if (exists && !replacing && !S_ISDIR(existing.st_mode)) {
         writeInPlace(path, target, setting, playCount, history);
         return;
     }
 
-    std::string temporaryPath;
-    FileDescriptor file(createTemporaryBeside(target, temporaryPath));
+    // A file that replaces another starts private and takes the other's mode; a new one gets the
+    // permissions of any new file (mode 0666 less the umask).
+    std::optional<TemporaryFile> temporary;
+    FileDescriptor file(createTemporaryBeside(target, replacing ? 0600 : 0666, temporary));
     if (file.get() < 0)
         failSystem(Kind::CannotCreate, path, "Cannot create", errno);
+    if (replacing)
+        takeOwnerAndMode(file.get(), existing);
 
     int error = writeContents(file.get(), setting, playCount, history.records());
     const int closeError = file.close();
-    if (error != 0 || closeError != 0) {
-        ::unlink(temporaryPath.c_str());
+    if (error != 0 || closeError != 0)
         failSystem(Kind::WriteFailed, path, "Cannot write", error != 0 ? error : closeError);
-    }
-    if (::rename(temporaryPath.c_str(), target.c_str()) != 0) {
-        error = errno;
-        ::unlink(temporaryPath.c_str());
-        failSystem(Kind::CannotReplace, path, "Cannot replace", error);
-    }
+    if (::rename(temporary->path().c_str(), target.c_str()) != 0)
+        failSystem(Kind::CannotReplace, path, "Cannot replace", errno);
+    temporary->release();
 }
 
-SimFileContents readSimFile(const std::string& path)
+SimFileContents readSimFile(const std::string& path, const ReadMemoryCheck& memory)
 {
     SimFileContents contents;
-    readSimFile(path, contents);
+    readSimFile(path, contents, memory);
     return contents;
 }
 
-void readSimFile(const std::string& path, SimFileContents& spare)
-{
-    spare.history.clear();
+namespace {
 
+// Opens path for reading and checks its header; returns the open file. Throws SimFileError.
+int openAndReadHeader(const std::string& path, struct stat& info, int& setting, int& playCount)
+{
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0)
         failSystem(Kind::CannotOpen, path, "Cannot open", errno);
-    struct stat info;
     if (::fstat(file.get(), &info) != 0)
         failSystem(Kind::CannotOpen, path, "Cannot open", errno);
     if (S_ISDIR(info.st_mode))
@@ -330,15 +427,302 @@ void readSimFile(const std::string& path, SimFileContents& spare)
     if (headerBytes < kSimHeaderBytes)
         fail(Kind::HeaderCutShort, path,
              "'" + path + "' ends inside its 12-byte header, after " + std::to_string(headerBytes) + " bytes");
-    spare.setting = loadLittleEndian(header + 4);
-    spare.playCount = loadLittleEndian(header + 8);
+    setting = loadLittleEndian(header + 4);
+    playCount = loadLittleEndian(header + 8);
+    const int fd = file.get();
+    file.release();
+    return fd;
+}
+
+// A run to show needs a record, and its last record must count a normal game.
+void checkShowable(const std::string& path, std::size_t records, std::int32_t lastGames)
+{
+    if (records == 0)
+        fail(Kind::NoCompleteRecord, path, "'" + path + "' holds no complete play record");
+    if (lastGames < 1)
+        fail(Kind::LastGameBelowOne, path,
+             "The last play record of '" + path + "' counts " + std::to_string(lastGames)
+                 + " normal games; a run to show needs at least 1");
+}
+
+} // namespace
+
+void readSimFile(const std::string& path, SimFileContents& spare, const ReadMemoryCheck& memory)
+{
+    spare.history.clear();
+
+    struct stat info;
+    FileDescriptor file(openAndReadHeader(path, info, spare.setting, spare.playCount));
+    if (S_ISREG(info.st_mode))
+        refuseBeyondMemory(path, static_cast<std::uint64_t>(info.st_size), spare.history.capacity(), memory);
 
     readRecords(file.get(), path, info, spare.history);
 
-    if (spare.history.empty())
-        fail(Kind::NoCompleteRecord, path, "'" + path + "' holds no complete play record");
-    if (const std::int32_t games = spare.history.back().gameHistory; games < 1)
-        fail(Kind::LastGameBelowOne, path,
-             "The last play record of '" + path + "' counts " + std::to_string(games)
-                 + " normal games; a run to show needs at least 1");
+    checkShowable(path, spare.history.size(), spare.history.empty() ? 0 : spare.history.back().gameHistory);
+}
+
+// Blocks read ahead of the caller on a helper thread, so that reading the file and working on
+// its records run side by side. Blocks are filled and handed out in order, in a ring of buffers.
+struct SimFileReader::ReadAhead
+{
+    static constexpr std::size_t kBuffers = 4;
+    static constexpr std::size_t kBlockRecords = std::size_t{1} << 15;
+
+    ReadAhead(int fd, const std::string& path) : fd(fd), path(path)
+    {
+        for (auto& buffer : buffers)
+            buffer.resize(kBlockRecords);
+    }
+
+    // Fills buffer with the next whole records; 0 at the end of the file. Runs on one thread at a time.
+    std::size_t fill(std::vector<PlayRecord>& buffer)
+    {
+        auto* bytes = reinterpret_cast<unsigned char*>(buffer.data());
+        const std::size_t size = buffer.size() * sizeof(PlayRecord);
+        std::memcpy(bytes, pending, pendingBytes);
+        std::size_t filled = pendingBytes;
+        while (!atEnd && filled < size) {
+            const std::size_t got = readSome(fd, bytes + filled, size - filled, path);
+            if (got == 0)
+                atEnd = true;
+            filled += got;
+        }
+        const std::size_t complete = filled / kSimRecordBytes;
+        pendingBytes = filled - complete * kSimRecordBytes; // dropped at the end of the file
+        std::memcpy(pending, bytes + complete * kSimRecordBytes, pendingBytes);
+        if constexpr (!kLittleEndianHost) {
+            for (std::size_t i = 0; i < complete; ++i)
+                swapFieldBytes(buffer[i]);
+        }
+        return complete;
+    }
+
+    void produce()
+    {
+        try {
+            for (;;) {
+                std::size_t index = 0;
+                {
+                    std::unique_lock lock(mutex);
+                    freed.wait(lock, [this] { return stop || produced - consumed < kBuffers; });
+                    if (stop)
+                        return;
+                    index = produced % kBuffers;
+                }
+                const std::size_t count = fill(buffers[index]);
+                {
+                    std::lock_guard lock(mutex);
+                    counts[index] = count;
+                    ++produced;
+                }
+                filled.notify_one();
+                if (count == 0)
+                    return;
+            }
+        } catch (...) {
+            {
+                std::lock_guard lock(mutex);
+                error = std::current_exception();
+            }
+            filled.notify_one();
+        }
+    }
+
+    int fd;
+    std::string path;
+    unsigned char pending[kSimRecordBytes]; // the start of a record cut by the last read
+    std::size_t pendingBytes = 0;
+    bool atEnd = false;
+
+    std::array<std::vector<PlayRecord>, kBuffers> buffers;
+    std::array<std::size_t, kBuffers> counts{};
+    std::mutex mutex;
+    std::condition_variable filled; // a block was filled, or reading failed
+    std::condition_variable freed;  // a block was handed back, or the reader stops
+    std::size_t produced = 0;       // blocks filled so far
+    std::size_t consumed = 0;       // blocks handed back so far
+    std::exception_ptr error;
+    bool stop = false;
+    std::thread thread; // not joinable when none could be started: the caller's thread reads
+};
+
+SimFileReader::SimFileReader(const std::string& path, const ReadMemoryCheck& memory) : path_(path)
+{
+    struct stat info;
+    const int fd = openAndReadHeader(path, info, setting_, playCount_);
+    rewindable_ = S_ISREG(info.st_mode);
+    if (rewindable_) {
+        try {
+            refuseBeyondMemory(path, static_cast<std::uint64_t>(info.st_size), 0, memory);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+    }
+    try {
+        ahead_ = std::make_unique<ReadAhead>(fd, path);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    startReadingAhead();
+}
+
+SimFileReader::~SimFileReader()
+{
+    stopReadingAhead();
+    ::close(ahead_->fd);
+}
+
+void SimFileReader::startReadingAhead()
+{
+    try {
+        ahead_->thread = std::thread([ahead = ahead_.get()] { ahead->produce(); });
+    } catch (const std::system_error&) {
+        // Only a speed-up: without a thread, next() reads each block itself.
+    }
+}
+
+void SimFileReader::stopReadingAhead()
+{
+    if (!ahead_->thread.joinable())
+        return;
+    {
+        std::lock_guard lock(ahead_->mutex);
+        ahead_->stop = true;
+    }
+    ahead_->freed.notify_one();
+    ahead_->thread.join();
+}
+
+void SimFileReader::rewind()
+{
+    if (!rewindable_)
+        throw std::logic_error("SimFileReader::rewind on a file that cannot be read twice");
+    stopReadingAhead();
+    ReadAhead& ahead = *ahead_;
+    if (::lseek(ahead.fd, static_cast<off_t>(kSimHeaderBytes), SEEK_SET) < 0)
+        failSystem(Kind::ReadFailed, path_, "Cannot read", errno);
+    ahead.pendingBytes = 0;
+    ahead.atEnd = false;
+    ahead.produced = ahead.consumed = 0;
+    ahead.error = nullptr;
+    ahead.stop = false;
+    holdsBlock_ = false;
+    finished_ = false;
+    records_ = 0;
+    lastGames_ = 0;
+    startReadingAhead();
+}
+
+std::span<const PlayRecord> SimFileReader::next()
+{
+    if (finished_)
+        return {};
+    ReadAhead& ahead = *ahead_;
+    std::size_t index = 0;
+    std::size_t count = 0;
+    if (!ahead.thread.joinable()) {
+        count = ahead.fill(ahead.buffers[0]);
+    } else {
+        {
+            std::unique_lock lock(ahead.mutex);
+            if (holdsBlock_)
+                ++ahead.consumed;
+            holdsBlock_ = false;
+        }
+        ahead.freed.notify_one();
+        std::unique_lock lock(ahead.mutex);
+        ahead.filled.wait(lock, [&ahead] { return ahead.produced > ahead.consumed || ahead.error; });
+        if (ahead.produced == ahead.consumed) {
+            finished_ = true;
+            std::rethrow_exception(ahead.error);
+        }
+        index = ahead.consumed % ReadAhead::kBuffers;
+        count = ahead.counts[index];
+        holdsBlock_ = true;
+    }
+    if (count == 0) {
+        finished_ = true;
+        return {};
+    }
+    const std::span<const PlayRecord> records(ahead.buffers[index].data(), count);
+    records_ += count;
+    lastGames_ = records.back().gameHistory;
+    return records;
+}
+
+void SimFileReader::checkShowable() const
+{
+    ::checkShowable(path_, records_, lastGames_);
+}
+
+SimFileWriter::SimFileWriter(const std::string& path, int setting, int playCount)
+    : path_(path)
+    , target_(followLinks(path))
+{
+    // The same choices as writeSimFile: in place for a device or a pipe, else a temporary file
+    // beside the target that takes a replaced file's mode and owner.
+    struct stat existing;
+    const bool exists = ::stat(target_.c_str(), &existing) == 0;
+    const bool replacing = exists && S_ISREG(existing.st_mode);
+    if (exists && !replacing && !S_ISDIR(existing.st_mode)) {
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd_ < 0)
+            failSystem(Kind::CannotCreate, path, "Cannot open for writing", errno);
+    } else {
+        fd_ = createTemporaryBeside(target_, replacing ? 0600 : 0666, temporary_);
+        if (fd_ < 0)
+            failSystem(Kind::CannotCreate, path, "Cannot create", errno);
+        if (replacing)
+            takeOwnerAndMode(fd_, existing);
+    }
+    if (const int error = writeHeader(fd_, setting, playCount))
+        fail(error);
+}
+
+SimFileWriter::~SimFileWriter()
+{
+    abandon();
+}
+
+void SimFileWriter::abandon()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    temporary_.reset(); // removes the temporary file
+}
+
+void SimFileWriter::fail(int error)
+{
+    abandon();
+    failSystem(Kind::WriteFailed, path_, "Cannot write", error);
+}
+
+void SimFileWriter::write(std::span<const PlayRecord> records)
+{
+    if (fd_ < 0)
+        throw std::logic_error("SimFileWriter::write after finish or failure");
+    if (const int error = writeRecords(fd_, records))
+        fail(error);
+}
+
+void SimFileWriter::finish()
+{
+    if (fd_ < 0)
+        throw std::logic_error("SimFileWriter::finish after finish or failure");
+    const int closeResult = ::close(fd_);
+    fd_ = -1;
+    if (closeResult != 0)
+        fail(errno);
+    if (!temporary_)
+        return; // written in place
+    if (::rename(temporary_->path().c_str(), target_.c_str()) != 0) {
+        const int error = errno;
+        abandon();
+        failSystem(Kind::CannotReplace, path_, "Cannot replace", error);
+    }
+    temporary_->release();
+    temporary_.reset();
 }

@@ -2,10 +2,17 @@
 // play count) and one 28-byte play record per game, every field a little-endian int32.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 
+#include "AvailableMemory.h"
 #include "PlayHistory.h"
+#include "TemporaryFile.h"
 
 // Why a simulation file could not be read or written. The message names the file and, where the
 // system gave one, its reason; the caller picks what to show.
@@ -24,6 +31,7 @@ public:
         HeaderCutShort,   // 4 to 11 bytes: the format number is right but the header ends early
         NoCompleteRecord, // a whole header but not one whole record after it
         LastGameBelowOne, // the last record counts no normal game, so there is nothing to show
+        NotEnoughMemory,  // its size tells more records than the memory left can hold
     };
 
     SimFileError(Kind kind, const std::string& path, const std::string& message, int systemError = 0);
@@ -52,15 +60,100 @@ struct SimFileContents
 
 // Writes the header and every record of history to path. The file is written beside the target
 // under a temporary name and renamed over it only once complete, so a failed write leaves an
-// existing file as it was. An existing target that is not a regular file (a device, a pipe) is
-// written in place. A symbolic link is written through. Throws SimFileError.
+// existing file as it was and no temporary file behind (nor does an interrupting signal in a
+// program that called removeTemporaryFilesOnInterrupt()). A replaced file's mode is kept, and
+// its owner as far as permitted; a hard link to it keeps the old contents. A symbolic link is
+// written through: the file it names is replaced, or created when missing. An existing target
+// that is not a regular file (a device, a pipe) is written in place. Throws SimFileError.
 void writeSimFile(const std::string& path, int setting, int playCount, const PlayHistory& history);
 
+// Writes a file block by block, for a run too large to keep: the same file as writeSimFile of
+// all the blocks' records, through the same temporary file and rename (or in place for a device
+// or a pipe), with the same mode, owner and link handling. Until finish() the target is
+// untouched; an unfinished writer removes its temporary file, as an interrupting signal does. Each operation throws SimFileError on failure, after which the writer is spent.
+class SimFileWriter
+{
+public:
+    // Creates the temporary file (or opens a device in place) and writes the header.
+    SimFileWriter(const std::string& path, int setting, int playCount);
+    ~SimFileWriter();
+    SimFileWriter(const SimFileWriter&) = delete;
+    SimFileWriter& operator=(const SimFileWriter&) = delete;
+
+    // Appends records after those written before.
+    void write(std::span<const PlayRecord> records);
+    // Closes the file and renames it over the target.
+    void finish();
+
+private:
+    void abandon();
+    [[noreturn]] void fail(int error);
+
+    std::string path_;
+    std::string target_;
+    std::optional<TemporaryFile> temporary_; // empty when writing in place
+    int fd_ = -1;
+};
+
+// The memory check a read makes before it takes any memory, from the size of a regular file.
+struct ReadMemoryCheck
+{
+    // Bytes the caller will take per record beside the record itself (a display's rows).
+    std::uint64_t extraBytesPerRecord = 0;
+    // The memory left; an empty function, or nothing returned, skips the check.
+    std::function<std::optional<std::uint64_t>()> availableBytes = &availableMemoryBytes;
+};
+
 // Reads a whole file into a fresh history. A trailing partial record is dropped. Throws
-// SimFileError for a file that cannot be shown, std::bad_alloc when its records do not fit in
-// memory; nothing of the caller's changes then.
-SimFileContents readSimFile(const std::string& path);
+// SimFileError for a file that cannot be shown or whose size tells more records than the memory
+// left can hold (checked before reading), std::bad_alloc when the records of a file of unknown
+// size (a pipe) do not fit; nothing of the caller's changes then.
+SimFileContents readSimFile(const std::string& path, const ReadMemoryCheck& memory = {});
 
 // The same into a spare the caller keeps, so a second read reuses its memory. The spare's old
 // contents are lost either way; the caller swaps it in for its current history only on success.
-void readSimFile(const std::string& path, SimFileContents& spare);
+void readSimFile(const std::string& path, SimFileContents& spare, const ReadMemoryCheck& memory = {});
+
+// Reads a file's records block by block, for a caller that needs no whole history: the header is
+// checked as readSimFile checks it, and a trailing partial record is dropped. The blocks are read
+// ahead on a helper thread, so that the caller works on one while the next is read. A file is
+// refused by the memory check as readSimFile refuses it, although blocks take a few MB whatever
+// the file's size: a file too large to show whole is refused alike by every command. Throws
+// SimFileError.
+class SimFileReader
+{
+public:
+    explicit SimFileReader(const std::string& path, const ReadMemoryCheck& memory = {});
+    ~SimFileReader();
+    SimFileReader(const SimFileReader&) = delete;
+    SimFileReader& operator=(const SimFileReader&) = delete;
+
+    int setting() const { return setting_; }
+    int playCount() const { return playCount_; }
+
+    // The next records of the file, valid until the next call; empty at the end of the file.
+    std::span<const PlayRecord> next();
+    // After the last block: throws the error readSimFile gives for a file without a complete
+    // record or whose last record counts no normal game.
+    void checkShowable() const;
+
+    // Whether the records can be read again: a regular file, not a pipe or a device.
+    bool rewindable() const { return rewindable_; }
+    // Starts again at the first record, in the same file even if its name now names another.
+    void rewind();
+
+private:
+    struct ReadAhead;
+    void startReadingAhead();
+    void stopReadingAhead();
+
+    std::string path_;
+    int setting_ = 0;
+    int playCount_ = 0;
+    std::unique_ptr<ReadAhead> ahead_;
+    bool rewindable_ = false;
+    bool holdsBlock_ = false; // the caller has the block last handed out
+    bool finished_ = false;
+    std::size_t records_ = 0;
+    std::int32_t lastGames_ = 0;
+};

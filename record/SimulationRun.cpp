@@ -1,14 +1,37 @@
 #include "SimulationRun.h"
 
+#include <algorithm>
+
 #include "Random.h"
 #include "Slot.h"
+
+namespace {
+
+// Records played per block into the history: large enough that the block's bookkeeping vanishes.
+constexpr std::size_t kHistoryBlockRecords = std::size_t{1} << 16;
+
+} // namespace
 
 int beginRun(Slot& slot, PlayHistory& history, SettingChoice choice)
 {
     history.clear();
+    return chooseSetting(slot, choice);
+}
+
+int chooseSetting(Slot& slot, SettingChoice choice)
+{
     const int setting = choice.hidden ? NextRandom() % Slot::kSettingCount + 1 : choice.setting;
     slot.SetSetting(setting);
     return setting;
+}
+
+std::size_t playRecords(Slot& slot, RandomEngine& random, std::int32_t plays, std::span<PlayRecord> out)
+{
+    PlayRecord* cursor = out.data();
+    return slot.PlayWhile(random, plays, out.size(), [&cursor](const SlotState& s) {
+        *cursor++ = {s.gamesSinceBonus, s.medals, s.totalGames, s.bonusResult, s.normalResult, s.bonusGames,
+                     s.jacGames};
+    });
 }
 
 void playRun(Slot& slot, PlayHistory& history, std::int32_t plays)
@@ -19,9 +42,13 @@ void playRun(Slot& slot, PlayHistory& history, std::int32_t plays)
     // run is reused as it is.
     history.prefault(expectedRecordCount(plays, slot.GetSetting()));
     while (slot.totalGames < plays) {
-        slot.Play();
-        history.append({slot.gamesSinceBonus, slot.medals, slot.totalGames, slot.bonusResult,
-                        slot.normalResult, slot.bonusGames, slot.jacGames});
+        // Blocks stay within the reserved room while there is some, so that the last one does
+        // not grow the history for records it will not need.
+        const std::size_t room = history.capacity() - history.size();
+        const std::size_t block = room != 0 ? std::min(room, kHistoryBlockRecords) : kHistoryBlockRecords;
+        const std::span<PlayRecord> records = history.appendUninitialized(block);
+        const std::size_t played = playRecords(slot, GlobalRandom(), plays, records);
+        history.truncate(history.size() - block + played);
     }
 }
 
@@ -35,16 +62,14 @@ std::size_t expectedRecordCount(std::int32_t plays, int setting)
 {
     if (plays <= 0)
         return 0;
-    // Records per normal game: the game itself, plus the average length of a BIG (47.52 games)
-    // and of a REG (8 games) times their odds. Settings outside 1 to 6 win no bonus.
-    constexpr double kBigGames = 47.52;
-    constexpr double kRegGames = 8;
-    constexpr double kLotteryValues = 65536;
-    constexpr double kBigWeight[] = {152, 164, 180, 204, 224, 272};
-    constexpr double kRegWeight[] = {100, 100, 108, 108, 128, 136};
+    // Records per normal game: the game itself, plus the average length of a BIG and of a REG
+    // times their odds. Settings outside 1 to 6 win no bonus.
     double perGame = 1;
-    if (setting >= 1 && setting <= 6)
-        perGame += (kBigWeight[setting - 1] * kBigGames + kRegWeight[setting - 1] * kRegGames) / kLotteryValues;
+    if (setting >= 1 && setting <= machine::kSettingCount) {
+        const auto& weights = machine::kBonusWeights[static_cast<std::size_t>(setting - 1)];
+        perGame += (weights[0] * machine::kMeanBigGames + weights[1] * double{machine::kRegGames})
+                   / machine::kLotteryValues;
+    }
     // Half a percent more covers the spread of long runs many times over; the constant covers a
     // bonus carried over from the previous run and the spread of short runs.
     const double expected = static_cast<double>(plays) * perGame * 1.005;

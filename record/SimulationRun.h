@@ -3,9 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "PlayHistory.h"
 
+class RandomEngine;
 class Slot;
 
 // The setting a run is started with: a chosen number, or one drawn at random and kept hidden.
@@ -21,6 +23,14 @@ struct SettingChoice
 // First half of a run: empties the history and sets the machine's setting (drawing it for a
 // hidden choice, which takes one number from the random source). Returns the setting set.
 int beginRun(Slot& slot, PlayHistory& history, SettingChoice choice);
+
+// The same without a history, for runs written straight to a file.
+int chooseSetting(Slot& slot, SettingChoice choice);
+
+// Plays on `random` until the machine has played `plays` normal games or `out` is full, writing one
+// record per game; returns the records written. The run's loop, for a caller that keeps the
+// records itself: call it until slot.totalGames reaches plays.
+std::size_t playRecords(Slot& slot, RandomEngine& random, std::int32_t plays, std::span<PlayRecord> out);
 
 // Second half: clears the run's counters and plays until the machine has played `plays` normal
 // games, appending one record per game, bonus games included. Machine state carries over from

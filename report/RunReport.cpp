@@ -1,8 +1,10 @@
 #include "RunReport.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "BackgroundPrefault.h"
+#include "MachineNumbers.h"
 #include "NumberText.h"
 
 namespace {
@@ -120,7 +122,7 @@ void RunReport::updateBonusRows(std::span<const PlayRecord> records, std::size_t
     const PlayRecord& record = records[index];
     if (state.bonusRowOpen && record.gapHistory == 1) {
         bonusRows_.back().gain = std::int64_t{records[index - 1].medalHistory}
-                                 - records[state.openBonusRecord].medalHistory + 15;
+                                 - records[state.openBonusRecord].medalHistory + machine::kBonusWinPayout;
         state.bonusRowOpen = false;
     }
     const std::int32_t result = record.normalResultHistory;
@@ -152,9 +154,17 @@ std::string RunReport::summaryText() const
 
 std::array<SmallWinRow, kSmallWinCount> RunReport::smallWinRows() const
 {
+    std::array<std::int64_t, kSmallWinCount> counts;
+    std::copy_n(resultCounts_.begin(), kSmallWinCount, counts.begin());
+    return ::smallWinRows(counts, gameCount_);
+}
+
+std::array<SmallWinRow, kSmallWinCount> smallWinRows(const std::array<std::int64_t, kSmallWinCount>& counts,
+                                                     std::int32_t games)
+{
     std::array<SmallWinRow, kSmallWinCount> rows;
     for (std::size_t i = 0; i < kSmallWinCount; ++i)
-        rows[i] = smallWinRow(kSmallWinCaptions[i], resultCounts_[i], gameCount_);
+        rows[i] = smallWinRow(kSmallWinCaptions[i], counts[i], games);
     return rows;
 }
 

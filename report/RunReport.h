@@ -91,6 +91,10 @@ private:
 // Rate, count and 1/X texts of one small win: c, c / G and "1/" G / c ("0" twice when c is 0).
 SmallWinRow smallWinRow(std::string_view caption, std::int64_t count, std::int32_t games);
 
+// The five small-win rows for the counts of results 0 (Cherry2) to 4 (Replay).
+std::array<SmallWinRow, kSmallWinCount> smallWinRows(const std::array<std::int64_t, kSmallWinCount>& counts,
+                                                     std::int32_t games);
+
 // "BIG回数:" ... as three lines; the probabilities are G div count (0 for no bonus) held in
-// single precision, as the original shows them.
+// single precision, so the label shows the digits of a float, not of a double.
 std::string summaryText(std::int32_t games, std::int64_t bigs, std::int64_t regs, std::int64_t yen);

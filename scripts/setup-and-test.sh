@@ -5,3 +5,5 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure
+bash scripts/test-sanitizers.sh
+bash scripts/fuzz.sh

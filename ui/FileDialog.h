@@ -1,5 +1,5 @@
-// A file dialog component that, like the dialogs of the original platform, keeps its file name
-// between showings: it starts with "*.sim" and offers the name last chosen in it next time.
+// A file dialog component that keeps its file name between showings, so that Open and Save
+// offer the last name again: it starts with "*.sim" and offers the name last chosen in it next time.
 #pragma once
 
 #include <QString>

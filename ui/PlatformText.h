@@ -1,5 +1,5 @@
-// Texts and fonts as the original platform made them: the clock's date-and-time text, and the
-// Windows font names of the form resources mapped to the IPA fonts that Debian ships.
+// Texts and fonts of the window: the clock's date-and-time text, and the Windows font names
+// that the form resources ask for, mapped to the metric-compatible IPA fonts that Debian ships.
 #pragma once
 
 #include <QDateTime>

@@ -171,7 +171,7 @@ void TMainForm::setAvailableMemorySource(MemorySource source)
 
 void TMainForm::setUpComponents()
 {
-    // The form's fonts are given in pixels, as the form resource of the original gives them.
+    // The form's fonts are given in pixels, as its form resource gives them.
     QFont formFont = font();
     formFont.setPixelSize(12);
     setFont(formFont);
@@ -203,7 +203,7 @@ void TMainForm::setUpComponents()
     clockPanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     ui->StatusBar1->setFixedHeight(kStatusBarHeight);
     ui->StatusBar1->addWidget(messagePanel_);
-    // The last panel reaches the window's right edge, as on the original platform.
+    // The clock panel stretches to the window's right edge.
     ui->StatusBar1->addWidget(clockPanel_, 1);
 
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -479,7 +479,7 @@ void TMainForm::FileOpenMenuClick()
     ui->StartButton->setEnabled(false);
     setMessage(kReading);
     try {
-        SimFileContents contents = readSimFile(localPath(OpenDialog.fileName()));
+        SimFileContents contents = readSimFile(localPath(OpenDialog.fileName()), {sizeof(GameRow), availableMemory_});
         history_ = std::move(contents.history);
         ui->FlevelComboBox->setEditText(QString::number(contents.setting));
         ui->PlayNumEdit->setText(QString::number(contents.playCount));
@@ -491,6 +491,10 @@ void TMainForm::FileOpenMenuClick()
         case SimFileError::Kind::ReadFailed:
             // The user chose this file: say why nothing was loaded.
             showError(kReadFailed + QLatin1Char('\n') + QString::fromUtf8(error.what()));
+            setMessage(kReadAborted);
+            break;
+        case SimFileError::Kind::NotEnoughMemory:
+            showError(kOutOfMemory);
             setMessage(kReadAborted);
             break;
         default:

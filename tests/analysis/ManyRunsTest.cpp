@@ -6,6 +6,7 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 #include "analysis/AnalysisErrors.h"
 #include "model/Random.h"
@@ -138,6 +139,32 @@ TEST(ManyRunsTest, RowsDoNotDependOnThreadsOrShards)
     EXPECT_NE(single[0].balance, single[1].balance);
 }
 
+TEST(ManyRunsTest, ManyRunsAreManyDifferentRuns)
+{
+    // The games read only the low 48 bits of the generator's state, so substreams a power of two
+    // of 2^40 or more draws apart would repeat after 256 runs or fewer.
+    const std::vector<RunRow> rows = rowsOf(request(2000, 1500, 6, 77, 2));
+    auto key = [](const RunRow& r) { return std::tuple(r.big, r.reg, r.balance, r.lowest, r.longestGap, r.bet); };
+    std::vector<decltype(key(rows[0]))> keys;
+    for (const RunRow& row : rows)
+        keys.push_back(key(row));
+    std::sort(keys.begin(), keys.end());
+    const auto distinct = std::unique(keys.begin(), keys.end()) - keys.begin();
+    EXPECT_GT(distinct, 1490) << "of 1500 runs";
+}
+
+TEST(ManyRunsTest, SubstreamsFitApartInTheGameCycle)
+{
+    for (const std::int32_t games : {1, 8000, 137519, 10000000, 2147483647}) {
+        const std::uint64_t spacing = substreamDraws(games);
+        EXPECT_GT(spacing, kMostDrawsPerGame * static_cast<std::uint64_t>(games)) << games;
+        EXPECT_EQ(spacing % 2, 1u) << games;
+        EXPECT_LE(static_cast<std::uint64_t>(maxRunsFor(games)) * spacing, kGameCycleDraws) << games;
+        EXPECT_LE(maxRunsFor(games), kMaxRuns);
+    }
+    EXPECT_EQ(maxRunsFor(2147483647), 2047);
+}
+
 TEST(ManyRunsTest, ProgressEndsWithEveryRunAndGame)
 {
     std::mutex mutex;
@@ -204,6 +231,8 @@ TEST(ManyRunsTest, RefusesRequestsOutOfRange)
         with([](auto& r) { r.games = 0; }),
         with([](auto& r) { r.runs = 0; }),
         with([](auto& r) { r.runs = kMaxRuns + 1; }),
+        with([](auto& r) { r.games = 2147483647, r.runs = 2048; }), // substreams would overlap
+        with([](auto& r) { r.games = 10000000, r.runs = 262144; }),
         with([](auto& r) { r.setting = 7; }),
         with([](auto& r) { r.setting = -1; }),
         with([](auto& r) { r.shardIndex = 3, r.shardCount = 3; }),

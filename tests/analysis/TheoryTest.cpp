@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "analysis/AnalysisErrors.h"
@@ -113,14 +114,16 @@ TEST(TheoryTest, MedalsAndPayoutRateAgreeWithManyRuns)
     const MachineTheory theory = machineTheory();
     for (const int setting : {1, 4, 6}) {
         ManyRunsRequest request;
-        request.games = 200'000;
-        request.runs = 40;
+        // Many short runs: pooled over the runs, the figures are only right when the runs are
+        // independent of each other.
+        request.games = 8000;
+        request.runs = 2500;
         request.setting = setting;
         request.seed = 777;
         ManyRunsJob job(request);
         job.run();
         const ManyRunsResult result = job.result();
-        ASSERT_EQ(result.rows.size(), 40u);
+        ASSERT_EQ(result.rows.size(), 2500u);
         const SettingTheory& exact = theory.settings[static_cast<std::size_t>(setting - 1)];
 
         const StatsSummary& summary = result.summary;
@@ -131,13 +134,13 @@ TEST(TheoryTest, MedalsAndPayoutRateAgreeWithManyRuns)
 
         // The pooled payout rate is a ratio of sums; its standard error by the delta method.
         const double rate = summary.payoutRate;
-        const double meanBet = static_cast<double>(summary.totalBet) / 40;
+        const double meanBet = static_cast<double>(summary.totalBet) / 2500;
         double squares = 0;
         for (const RunRow& row : result.rows) {
             const double residual = static_cast<double>(row.payout()) - rate * static_cast<double>(row.bet);
             squares += residual * residual;
         }
-        const double rateSe = std::sqrt(squares / (40.0 * 39.0)) / meanBet;
+        const double rateSe = std::sqrt(squares / (2500.0 * 2499.0)) / meanBet;
         EXPECT_LE(std::abs(rate - exact.payoutRate), 4 * rateSe)
             << "setting " << setting << ": simulated " << rate << " ± " << rateSe << ", exact " << exact.payoutRate;
 
@@ -147,6 +150,20 @@ TEST(TheoryTest, MedalsAndPayoutRateAgreeWithManyRuns)
             bets.add(static_cast<double>(row.bet));
         expectWithinFourStandardErrors(bets, exact.betPerGame * request.games, "bet per run");
         EXPECT_DOUBLE_EQ(exact.yenPer1000Games, 20 * exact.medalsPer1000Games);
+
+        // BIGs and REGs pooled over the runs: binomial standard errors.
+        double bigs = 0, regs = 0;
+        for (const RunRow& row : result.rows) {
+            bigs += row.big;
+            regs += row.reg;
+        }
+        const double games = 2500.0 * request.games;
+        for (const auto& [count, p, name] : {std::tuple(bigs, exact.bigProbability, "BIG"),
+                                             std::tuple(regs, exact.regProbability, "REG")}) {
+            const double se = std::sqrt(p * (1 - p) / games);
+            EXPECT_LE(std::abs(count / games - p), 4 * se)
+                << "setting " << setting << " " << name << ": 1/" << games / count << ", exact 1/" << 1 / p;
+        }
     }
 }
 

@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "AnalysisCommands.h"
+#include "Commands.h"
 #include "CliCommands.h"
 #include "CliErrors.h"
 #include "analysis/SettingEstimate.h"
@@ -366,7 +366,7 @@ TEST_F(AnalysisCliTest, ExportWritesTheHistoryAsCsv)
     EXPECT_EQ(lines[4], "4,3,20,3,4,6,1,1");
     EXPECT_EQ(lines[13], "13,2,127,5,4,5,0,0");
 
-    EXPECT_EQ(ok({"export", path("small.sim"), "--out", path("small.csv")}), "");
+    EXPECT_EQ(ok({"export", path("small.sim"), "--out", path("small.csv")}), path("small.csv") + "\n");
     EXPECT_EQ(bytesOf(path("small.csv")), toStdout);
 }
 

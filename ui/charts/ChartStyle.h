@@ -1,5 +1,5 @@
-// Colours, fonts and axis set-up shared by the charts of a run: the original's palette
-// constants and the tick spacing that keeps axis labels apart at any zoom.
+// Colours, fonts and axis set-up shared by the charts of a run: the fixed palette of the
+// series and the tick spacing that keeps axis labels apart at any zoom.
 #pragma once
 
 #include <QColor>

@@ -1,6 +1,6 @@
-// The analysis commands of dizaruvad-cli, each on options already split up by the parser. Bad
-// input throws CliUsageError, AnalysisInputError, AnalysisFileError or SimFileError; the caller
-// prints one line and exits with 2.
+// The commands of dizaruvad-cli, each on options already split up by the parser (CliApp.cpp).
+// Bad input throws CliUsageError, AnalysisInputError, AnalysisFileError or SimFileError; the
+// caller prints one line and exits with 2.
 #pragma once
 
 #include <atomic>
@@ -8,6 +8,25 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+struct RunOptions
+{
+    std::optional<std::string> games;
+    std::optional<std::string> setting; // a whole number, passed to the machine untested, or ?
+    std::optional<std::string> runs;
+    std::optional<std::string> seed;
+    std::optional<std::string> out;
+};
+// Plays runs into .sim files and prints each file's name.
+int runCommand(const RunOptions& options, std::ostream& out);
+
+struct ShowOptions
+{
+    std::string file;
+    bool games = false; // one line per record after the lists
+};
+// The report of a .sim file: summary, small wins, bonus rows, TAB-separated.
+int showCommand(const ShowOptions& options, std::ostream& out);
 
 struct TheoryOptions
 {

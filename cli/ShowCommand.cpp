@@ -1,0 +1,91 @@
+// dizaruvad-cli show: the report of a .sim file, TAB-separated.
+#include <algorithm>
+#include <array>
+#include <ostream>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "CliErrors.h"
+#include "Commands.h"
+#include "record/SimFile.h"
+#include "report/GameRowLines.h"
+#include "report/NumberText.h"
+#include "report/RunTally.h"
+
+namespace {
+
+void printColumns(std::ostream& out, const auto& columns)
+{
+    bool first = true;
+    for (const auto& column : columns) {
+        if (!first)
+            out << '\t';
+        out << column;
+        first = false;
+    }
+    out << '\n';
+}
+
+} // namespace
+
+int showCommand(const ShowOptions& options, std::ostream& out)
+{
+    const std::string& path = options.file;
+    const bool withGames = options.games;
+
+    // The records are counted block by block as they are read, and read again for the per-game
+    // list, which follows the lists that need the counts. A file that cannot be read twice (a
+    // pipe) is kept whole when the per-game list is asked for.
+    RunTally tally;
+    SimFileReader reader(path);
+    const bool keepRecords = withGames && !reader.rewindable();
+    PlayHistory kept;
+    for (std::span<const PlayRecord> records; !(records = reader.next()).empty();) {
+        tally.add(records);
+        if (keepRecords)
+            std::ranges::copy(records, kept.appendUninitialized(records.size()).begin());
+    }
+    reader.checkShowable();
+
+    out << tally.summaryText() << "\n\n";
+    for (const auto& row : tally.smallWinRows())
+        printColumns(out, std::array<std::string_view, 4>{row.caption, row.count, row.rate, row.inverseRate});
+    out << '\n';
+    // One row per bonus, tens of thousands in a long run: made in one text, written at once.
+    std::string bonusText;
+    for (const auto& row : tally.bonusRows()) {
+        char number[kIntegerTextCapacity];
+        for (const std::int64_t value : {std::int64_t{row.game}, std::int64_t{row.gap}}) {
+            bonusText.append(number, writeIntegerText(value, number));
+            bonusText += '\t';
+        }
+        bonusText += row.isBig ? "BIG\t" : "REG\t";
+        if (row.gain)
+            bonusText.append(number, writeIntegerText(*row.gain, number));
+        bonusText += '\n';
+    }
+    out << bonusText;
+    if (withGames) {
+        out << '\n';
+        // Formatted a block at a time into one buffer and handed to the stream in large writes.
+        constexpr std::size_t kLinesPerWrite = std::size_t{1} << 14;
+        std::vector<char> text(kLinesPerWrite * kGameRowLineCapacity);
+        auto writeLines = [&](std::span<const PlayRecord> records) {
+            while (!records.empty()) {
+                const std::size_t count = std::min(records.size(), kLinesPerWrite);
+                const std::size_t length = writeGameRowLines(records.first(count), text.data());
+                out.write(text.data(), static_cast<std::streamsize>(length));
+                records = records.subspan(count);
+            }
+        };
+        if (keepRecords) {
+            writeLines(kept.records());
+        } else {
+            reader.rewind();
+            for (std::span<const PlayRecord> records; !(records = reader.next()).empty();)
+                writeLines(records);
+        }
+    }
+    return kCliOk;
+}

@@ -1,0 +1,76 @@
+// The command line in process with any arguments: lines of the input are commands, NUL bytes
+// split their arguments. Every file name stays inside a scratch folder ("/" becomes "_"), and
+// runs are kept small, so that no input can write elsewhere or run for long. The harness works
+// in that folder: give it its corpus folders by absolute path.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CliCommands.h"
+#include "NumberText.h"
+#include "Scratch.h"
+
+namespace {
+
+std::vector<std::string> split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end - start));
+        if (end == std::string::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+// Games a command would play: --games times --runs, as far as the arguments tell.
+long long gamesAsked(const std::vector<std::string>& arguments)
+{
+    long long games = 1;
+    long long runs = 1;
+    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+        const auto value = parseWholeNumber(arguments[i + 1]);
+        if (arguments[i] == "--games" && value)
+            games = *value;
+        else if (arguments[i] == "--runs" && value)
+            runs = *value;
+    }
+    return (games < 1 ? 1 : games) * (runs < 1 ? 1 : runs);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    if (::chdir(scratchFolder().c_str()) != 0)
+        std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::string text(reinterpret_cast<const char*>(data), size);
+    for (char& c : text)
+        if (c == '/')
+            c = '_';
+    emptyScratchFolder();
+    for (const std::string& line : split(text, '\n')) {
+        std::vector<std::string> arguments = line.empty() ? std::vector<std::string>{} : split(line, '\0');
+        if (gamesAsked(arguments) > 20000)
+            continue;
+        std::ostringstream out, err;
+        const int code = runCli(arguments, out, err);
+        // Success prints something; failure is one line on stderr and exit code 2.
+        if (code == kCliOk ? out.str().empty() : (code != kCliBadInput || err.str().empty()
+                                                    || err.str().find('\n') != err.str().size() - 1))
+            std::abort();
+    }
+    return 0;
+}

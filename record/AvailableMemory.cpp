@@ -1,0 +1,137 @@
+#include "AvailableMemory.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::optional<std::uint64_t> parseNumber(std::string_view text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    text.remove_prefix(first);
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end == text.data())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> readWholeFile(const std::string& path)
+{
+    std::ifstream in(path);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The process's group path ("" for the root) from a /proc/self/cgroup text: the "0::/path" line
+// of cgroup v2, or the v1 line whose controller list names `controller`.
+std::optional<std::string> groupPath(std::string_view selfCgroup, std::string_view controller)
+{
+    while (!selfCgroup.empty()) {
+        const std::size_t end = std::min(selfCgroup.find('\n'), selfCgroup.size());
+        const std::string_view line = selfCgroup.substr(0, end);
+        selfCgroup.remove_prefix(std::min(end + 1, selfCgroup.size()));
+        const std::size_t firstColon = line.find(':');
+        const std::size_t secondColon = line.find(':', firstColon + 1);
+        if (firstColon == std::string_view::npos || secondColon == std::string_view::npos)
+            continue;
+        const std::string_view controllers = line.substr(firstColon + 1, secondColon - firstColon - 1);
+        bool named = controllers == controller;
+        for (std::size_t at = 0; !named && at < controllers.size();) {
+            const std::size_t comma = std::min(controllers.find(',', at), controllers.size());
+            named = controllers.substr(at, comma - at) == controller;
+            at = comma + 1;
+        }
+        if (!named)
+            continue;
+        std::string path(line.substr(secondColon + 1));
+        return path == "/" ? std::string() : path;
+    }
+    return std::nullopt;
+}
+
+// The least memory left under the limits of the group at folder + path and of every group
+// above it up to folder itself; a limit anywhere on the way caps the process.
+std::optional<std::uint64_t> leastLeftOnTheWayUp(const std::string& folder, std::string path,
+                                                 const char* limitFile, const char* usageFile)
+{
+    std::optional<std::uint64_t> least;
+    for (;;) {
+        const std::string group = folder + path;
+        const auto max = readWholeFile(group + "/" + limitFile);
+        const auto current = readWholeFile(group + "/" + usageFile);
+        if (max && current)
+            if (const auto left = cgroupMemoryLeft(*max, *current))
+                least = least ? std::min(*least, *left) : *left;
+        if (path.empty())
+            return least;
+        path.resize(path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
+    }
+}
+
+} // namespace
+
+std::optional<std::uint64_t> parseMemAvailable(std::string_view meminfo)
+{
+    constexpr std::string_view key = "MemAvailable:";
+    std::size_t at = 0;
+    while (at < meminfo.size()) {
+        const std::size_t end = std::min(meminfo.find('\n', at), meminfo.size());
+        const std::string_view line = meminfo.substr(at, end - at);
+        if (line.starts_with(key)) {
+            const auto kib = parseNumber(line.substr(key.size()));
+            if (!kib)
+                return std::nullopt;
+            return *kib * 1024;
+        }
+        at = end + 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> cgroupMemoryLeft(std::string_view max, std::string_view current)
+{
+    const auto limit = parseNumber(max);
+    const auto used = parseNumber(current);
+    if (!limit || !used)
+        return std::nullopt;
+    return *limit > *used ? *limit - *used : 0;
+}
+
+std::optional<std::uint64_t> availableMemoryBytes()
+{
+    return availableMemoryBytesFrom(MemoryFiles{});
+}
+
+std::optional<std::uint64_t> availableMemoryBytesFrom(const MemoryFiles& files)
+{
+    std::optional<std::uint64_t> available;
+    auto cap = [&available](std::optional<std::uint64_t> left) {
+        if (left)
+            available = available ? std::min(*available, *left) : *left;
+    };
+    if (const auto meminfo = readWholeFile(files.meminfo))
+        cap(parseMemAvailable(*meminfo));
+    const std::string selfCgroup = readWholeFile(files.selfCgroup).value_or("");
+    // A path that the process's own view of the hierarchy lacks (a container) still leaves the
+    // groups above it, down to the root of the mount, which is the container's own group.
+    if (const auto v2 = groupPath(selfCgroup, ""))
+        cap(leastLeftOnTheWayUp(files.cgroupRoot, *v2, "memory.max", "memory.current"));
+    const auto v1 = groupPath(selfCgroup, "memory");
+    cap(leastLeftOnTheWayUp(files.cgroupRoot + "/memory", v1.value_or(""), "memory.limit_in_bytes",
+                            "memory.usage_in_bytes"));
+    return available;
+}
+
+std::uint64_t mebibytesRoundedUp(std::uint64_t bytes)
+{
+    constexpr std::uint64_t kMebibyte = std::uint64_t{1} << 20;
+    return bytes / kMebibyte + (bytes % kMebibyte != 0 ? 1 : 0);
+}

@@ -1,0 +1,41 @@
+// What the summary, the small-win list and the bonus list of a run show, counted from its
+// records fed in order, block by block, without keeping the records or building per-game rows.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "BonusRows.h"
+#include "PlayRecord.h"
+#include "RunReport.h"
+
+class RunTally
+{
+public:
+    // The next records of the run, after those added before.
+    void add(std::span<const PlayRecord> records);
+
+    std::size_t recordCount() const { return records_; } // E
+    std::int32_t gameCount() const { return lastGames_; } // G: gameHistory of the last record
+    std::int64_t bigCount() const { return counts_[NormalBig]; }
+    std::int64_t regCount() const { return counts_[NormalReg]; }
+    std::int64_t yenBalance() const { return std::int64_t{20} * lastMedals_; }
+
+    // The same texts and rows as RunReport's for the same records.
+    std::string summaryText() const;
+    std::array<SmallWinRow, kSmallWinCount> smallWinRows() const;
+    const std::vector<BonusRow>& bonusRows() const { return bonusRows_; }
+
+private:
+    std::array<std::int64_t, 8> counts_{}; // normal games by result code, 7 for any code past 6
+    std::vector<BonusRow> bonusRows_;
+    bool bonusRowOpen_ = false;
+    std::int32_t openBonusMedals_ = 0; // medals of the record that won the open row's bonus
+    std::int32_t lastMedals_ = 0;
+    std::int32_t lastGames_ = 0;
+    std::size_t records_ = 0;
+};

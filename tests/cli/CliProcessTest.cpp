@@ -1,0 +1,192 @@
+// The built dizaruvad-cli as a shell starts it: exit codes when standard output fails, and what
+// an interrupting signal leaves behind.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CliProcessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = ::testing::TempDir() + "cli-process-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        fs::create_directories(folder / "work");
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    // Starts the program with stdout on stdoutPath and stderr into a file of the test folder,
+    // with the interrupting signals at their defaults whatever the test runner set.
+    pid_t start(const std::vector<std::string>& arguments, const std::string& stdoutPath)
+    {
+        std::vector<std::string> words = {DIZARUVAD_CLI};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+            sigaddset(&defaults, signalNumber);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        pid_t child = -1;
+        const int error = ::posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        EXPECT_EQ(error, 0) << argv[0];
+        return error == 0 ? child : -1;
+    }
+
+    static int waitFor(pid_t child)
+    {
+        int status = 0;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        return status;
+    }
+
+    // The exit code, or 128 + the signal that ended the process, as a shell shows it.
+    int run(const std::vector<std::string>& arguments, const std::string& stdoutPath)
+    {
+        const pid_t child = start(arguments, stdoutPath);
+        if (child < 0)
+            return -1;
+        const int status = waitFor(child);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    std::string errPath() const { return (folder / "stderr.txt").string(); }
+    std::string work(const std::string& name) const { return (folder / "work" / name).string(); }
+
+    static std::string textOf(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    std::vector<std::string> namesInWork() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder / "work"))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path folder;
+};
+
+TEST_F(CliProcessTest, FailingStandardOutputIsOneLineOnStderrAndExitCodeOne)
+{
+    ASSERT_EQ(run({"run", "--games", "6000", "--seed", "5", "--out", work("a.sim")}, "/dev/null"), 0) << textOf(errPath());
+    const std::vector<std::vector<std::string>> cases = {
+        {"help"},
+        {"show", work("a.sim")},
+        {"show", work("a.sim"), "--games"}, // over 100 KB: fails before the last flush
+        {"run", "--games", "10", "--out", work("b.sim")},
+    };
+    for (const auto& arguments : cases) {
+        const std::string shown = arguments[0] + " " + (arguments.size() > 2 ? arguments[2] : "");
+        // The same command succeeds with a working stdout, so only the output makes the difference.
+        const std::string good = (folder / "stdout.txt").string();
+        EXPECT_EQ(run(arguments, good), 0) << shown << ": " << textOf(errPath());
+        EXPECT_FALSE(textOf(good).empty()) << shown;
+
+        EXPECT_EQ(run(arguments, "/dev/full"), 1) << shown;
+        const std::string message = textOf(errPath());
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << shown << ": " << message;
+        EXPECT_NE(message.find("standard output"), std::string::npos) << shown << ": " << message;
+        EXPECT_NE(message.find("No space left on device"), std::string::npos) << shown << ": " << message;
+    }
+}
+
+TEST_F(CliProcessTest, BadInputKeepsItsExitCodeWhenStdoutFailsToo)
+{
+    EXPECT_EQ(run({"show", work("missing.sim")}, "/dev/full"), 2);
+    const std::string message = textOf(errPath());
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+}
+
+TEST_F(CliProcessTest, ShowRefusesAFileBeyondMemoryBeforeReadingIt)
+{
+    // A valid header and a hole: a 1 TiB file no test machine has the memory for.
+    const std::string path = work("huge.sim");
+    std::ofstream(path, std::ios::binary).write("\3\0\0\0\1\0\0\0\144\0\0\0", 12);
+    if (::truncate(path.c_str(), off_t{1} << 40) != 0)
+        GTEST_SKIP() << "the file system cannot hold a sparse file of 1 TiB";
+    EXPECT_EQ(run({"show", path}, "/dev/null"), 2);
+    const std::string message = textOf(errPath());
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_NE(message.find("39268272420 play records"), std::string::npos) << message;
+    EXPECT_NE(message.find("MB are available"), std::string::npos) << message;
+}
+
+TEST_F(CliProcessTest, InterruptedWriteLeavesNoTemporaryFile)
+{
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        // The signal is sent the moment a file appears in the folder: the temporary file, with
+        // tens of MB still to be written into it.
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, (folder / "work").c_str(), IN_CREATE), 0);
+        const pid_t child = start({"run", "--games", "2000000", "--seed", "1", "--out", work("big.sim")}, "/dev/null");
+        ASSERT_GT(child, 0);
+        alignas(inotify_event) char events[4096];
+        const ssize_t got = ::read(watch, events, sizeof events);
+        ::kill(child, signalNumber);
+        ::close(watch);
+        const int status = waitFor(child);
+
+        EXPECT_GT(got, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber)
+            << "signal " << signalNumber << ", status " << status << ": " << textOf(errPath());
+        EXPECT_EQ(namesInWork(), std::vector<std::string>{}) << "signal " << signalNumber;
+        fs::remove_all(folder / "work");
+        fs::create_directories(folder / "work");
+    }
+}
+
+TEST_F(CliProcessTest, FileSizeLimitIsAWriteErrorNotAKill)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::execl(DIZARUVAD_CLI, DIZARUVAD_CLI, "run", "--games", "1000", "--out", work("big.sim").c_str(), nullptr);
+        ::_exit(127);
+    }
+    const int status = waitFor(child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    EXPECT_EQ(namesInWork(), std::vector<std::string>{});
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+// `run` writes and `show` reads block by block (twice with --games): the memory of a run stays
+// the same at any size, and the text of show is what the report of the whole history gives, from
+// a regular file and from a pipe alike.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "CliCommands.h"
+#include "GameRows.h"
+#include "NumberText.h"
+#include "Random.h"
+#include "RunReport.h"
+#include "SimFile.h"
+#include "SimulationRun.h"
+#include "Slot.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The text of show, made from the full report of the whole history.
+std::string expectedShow(const PlayHistory& history, bool games)
+{
+    const RunReport report(history);
+    std::string text = report.summaryText() + "\n\n";
+    for (const auto& row : report.smallWinRows())
+        text += row.caption + '\t' + row.count + '\t' + row.rate + '\t' + row.inverseRate + '\n';
+    text += '\n';
+    for (const auto& row : report.bonusRows()) {
+        const auto columns = bonusRowTexts(row);
+        text += columns[0] + '\t' + columns[1] + '\t' + columns[2] + '\t' + columns[3] + '\n';
+    }
+    if (games) {
+        text += '\n';
+        for (const auto& row : report.gameRows()) {
+            const auto columns = gameRowTexts(row);
+            text += columns[0] + '\t' + columns[1] + '\t' + columns[2] + '\t' + columns[3] + '\n';
+        }
+    }
+    return text;
+}
+
+class ShowStreamTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path() / ("dizaruvad-show-test-" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        Slot slot;
+        SeedRandom(31);
+        runSimulation(slot, history, 997, SettingChoice::chosen(6)); // the run below may start in a bonus
+        runSimulation(slot, history, 60000, SettingChoice::chosen(6)); // several read-ahead blocks
+        writeSimFile(simPath(), slot.GetSetting(), slot.totalGames, history);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string simPath() const { return (folder / "run.sim").string(); }
+
+    fs::path folder;
+    PlayHistory history;
+};
+
+TEST_F(ShowStreamTest, RegularFileShowsTheWholeReport)
+{
+    for (const bool games : {false, true}) {
+        std::ostringstream out, err;
+        std::vector<std::string> arguments = {"show", simPath()};
+        if (games)
+            arguments.push_back("--games");
+        ASSERT_EQ(runCli(arguments, out, err), kCliOk) << err.str();
+        EXPECT_EQ(out.str(), expectedShow(history, games)) << "games " << games;
+    }
+}
+
+TEST_F(ShowStreamTest, PipeShowsTheWholeReportWithGamesToo)
+{
+    const std::string fifo = (folder / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::ifstream file(simPath(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+    for (const bool games : {false, true}) {
+        std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << bytes; });
+        std::ostringstream out, err;
+        std::vector<std::string> arguments = {"show", fifo};
+        if (games)
+            arguments.push_back("--games");
+        const int result = runCli(arguments, out, err);
+        writer.join();
+        ASSERT_EQ(result, kCliOk) << err.str();
+        EXPECT_EQ(out.str(), expectedShow(history, games)) << "games " << games;
+    }
+}
+
+TEST_F(ShowStreamTest, RewindReadsTheSameFileAfterItsNameIsTaken)
+{
+    SimFileReader reader(simPath());
+    ASSERT_TRUE(reader.rewindable());
+    std::size_t first = 0;
+    for (std::span<const PlayRecord> block; !(block = reader.next()).empty();)
+        first += block.size();
+    // A new run saved under the same name replaces the file by a rename; the reader keeps its own.
+    writeSimFile(simPath(), 1, 1, PlayHistory());
+    reader.rewind();
+    std::size_t second = 0;
+    for (std::span<const PlayRecord> block; !(block = reader.next()).empty();)
+        second += block.size();
+    EXPECT_EQ(first, history.size());
+    EXPECT_EQ(second, history.size());
+    EXPECT_NO_THROW(reader.checkShowable());
+}
+
+TEST_F(ShowStreamTest, RunKeepsItsMemoryWhateverItsSize)
+{
+    // In a child, so that its peak memory is the run's alone. A whole history of these
+    // 3 x 10^6 games would take 100 MB.
+    const std::string path = (folder / "big.sim").string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::ostringstream out, err;
+        ::_exit(runCli({"run", "--games", "3000000", "--setting", "6", "--seed", "2", "--out", path}, out, err));
+    }
+    int status = 0;
+    struct rusage usage {};
+    ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kCliOk);
+    EXPECT_LT(usage.ru_maxrss, 40 * 1024) << "peak kB";
+    EXPECT_GT(fs::file_size(path), std::uintmax_t{3000000} * kSimRecordBytes);
+}
+
+} // namespace

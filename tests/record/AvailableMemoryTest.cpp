@@ -1,0 +1,153 @@
+// The memory left for a run or a file, read from /proc and cgroup files laid out in a test
+// folder, and the reader's refusal of a file whose size tells more records than fit.
+#include "AvailableMemory.h"
+#include "SimFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class AvailableMemoryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = ::testing::TempDir() + "memory-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        files_.meminfo = pathOf("meminfo");
+        files_.selfCgroup = pathOf("self-cgroup");
+        files_.cgroupRoot = pathOf("cgroup");
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string pathOf(const std::string& name) const { return (folder_ / name).string(); }
+
+    void put(const std::string& name, const std::string& text) const
+    {
+        fs::create_directories((folder_ / name).parent_path());
+        std::ofstream(pathOf(name)) << text;
+    }
+
+    // A valid header followed by a hole: the size claims `bytes` without using the disk.
+    std::string sparseFile(const std::string& name, std::uint64_t bytes) const
+    {
+        const std::string path = pathOf(name);
+        const unsigned char header[12] = {3, 0, 0, 0, 1, 0, 0, 0, 100, 0, 0, 0};
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(header), sizeof header);
+        if (::truncate(path.c_str(), static_cast<off_t>(bytes)) != 0)
+            return {};
+        return path;
+    }
+
+    fs::path folder_;
+    MemoryFiles files_;
+};
+
+TEST_F(AvailableMemoryTest, TheTightestOfMeminfoAndEveryGroupLimitOnTheWayUp)
+{
+    struct Case
+    {
+        std::string name;
+        std::map<std::string, std::string> files;
+        std::optional<std::uint64_t> bytes;
+    };
+    const std::string meminfo = "MemTotal: 16000000 kB\nMemAvailable: 8000000 kB\n";
+    const std::uint64_t meminfoBytes = 8000000ull * 1024;
+    const std::vector<Case> cases = {
+        {"nothing readable", {}, std::nullopt},
+        {"meminfo only", {{"meminfo", meminfo}}, meminfoBytes},
+        {"v2 group limited",
+         {{"meminfo", meminfo}, {"self-cgroup", "0::/app/run\n"}, {"cgroup/app/run/memory.max", "3000000\n"},
+          {"cgroup/app/run/memory.current", "1000000\n"}},
+         2000000},
+        {"v2 parent tighter than the group",
+         {{"meminfo", meminfo}, {"self-cgroup", "0::/app/run\n"}, {"cgroup/app/run/memory.max", "max\n"},
+          {"cgroup/app/run/memory.current", "1000000\n"}, {"cgroup/app/memory.max", "1500000\n"},
+          {"cgroup/app/memory.current", "1200000\n"}},
+         300000},
+        {"v2 no limit anywhere",
+         {{"meminfo", meminfo}, {"self-cgroup", "0::/app\n"}, {"cgroup/app/memory.max", "max\n"},
+          {"cgroup/app/memory.current", "5\n"}},
+         meminfoBytes},
+        {"v2 container: its own group is the root of the mount",
+         {{"meminfo", meminfo}, {"self-cgroup", "0::/\n"}, {"cgroup/memory.max", "4096\n"},
+          {"cgroup/memory.current", "1024\n"}},
+         3072},
+        {"v1 memory controller",
+         {{"meminfo", meminfo}, {"self-cgroup", "5:cpu,cpuacct:/\n4:memory:/job/7\n1:name=systemd:/\n"},
+          {"cgroup/memory/job/7/memory.limit_in_bytes", "9223372036854771712\n"},
+          {"cgroup/memory/job/7/memory.usage_in_bytes", "100\n"},
+          {"cgroup/memory/job/memory.limit_in_bytes", "50000\n"},
+          {"cgroup/memory/job/memory.usage_in_bytes", "20000\n"}},
+         30000},
+        {"limit above the system's available memory",
+         {{"meminfo", meminfo}, {"self-cgroup", "0::/big\n"}, {"cgroup/big/memory.max", "99999999999999\n"},
+          {"cgroup/big/memory.current", "0\n"}},
+         meminfoBytes},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        for (const auto& [name, text] : c.files)
+            put(name, text);
+        EXPECT_EQ(availableMemoryBytesFrom(files_), c.bytes) << c.name;
+    }
+}
+
+TEST_F(AvailableMemoryTest, ReadRefusesAFileWhoseSizeExceedsTheMemoryLeftBeforeTakingAny)
+{
+    // 1 GiB claimed, 100 MiB left: refused at once, the spare untouched.
+    const std::string sparse = sparseFile("sparse.sim", std::uint64_t{1} << 30);
+    if (sparse.empty())
+        GTEST_SKIP() << "the file system cannot hold a sparse file of 1 GiB";
+    SimFileContents spare;
+    try {
+        readSimFile(sparse, spare, {0, [] { return std::optional<std::uint64_t>(100u << 20); }});
+        ADD_FAILURE() << "read without complaint";
+    } catch (const SimFileError& error) {
+        EXPECT_EQ(error.kind(), SimFileError::Kind::NotEnoughMemory);
+        EXPECT_EQ(error.path(), sparse);
+        const std::string message = error.what();
+        EXPECT_NE(message.find("38347921 play records"), std::string::npos) << message;
+        EXPECT_NE(message.find("1024 MB"), std::string::npos) << message;
+        EXPECT_NE(message.find("100 MB are available"), std::string::npos) << message;
+    }
+    EXPECT_EQ(spare.history.capacity(), 0u);
+}
+
+TEST_F(AvailableMemoryTest, ReadCountsTheCallersShareAndTheSparesCapacity)
+{
+    PlayHistory history;
+    for (int i = 1; i <= 1000; ++i)
+        history.append({i, 0, i, 0, 0, 0, 0});
+    const std::string path = pathOf("run.sim");
+    writeSimFile(path, 1, 1000, history);
+    auto left = [](std::uint64_t bytes) { return [bytes] { return std::optional<std::uint64_t>(bytes); }; };
+
+    EXPECT_EQ(readSimFile(path, {0, left(28000)}).history.size(), 1000u);
+    EXPECT_EQ(readSimFile(path, {0, std::function<std::optional<std::uint64_t>()>()}).history.size(), 1000u);
+    EXPECT_EQ(readSimFile(path, {0, [] { return std::optional<std::uint64_t>(); }}).history.size(), 1000u);
+    EXPECT_THROW(readSimFile(path, {0, left(27999)}), SimFileError);
+    EXPECT_THROW(readSimFile(path, {16, left(28000 + 15999)}), SimFileError);
+    EXPECT_EQ(readSimFile(path, {16, left(28000 + 16000)}).history.size(), 1000u);
+
+    // A spare that holds 1000 records already needs nothing more for them.
+    SimFileContents spare;
+    readSimFile(path, spare);
+    readSimFile(path, spare, {0, left(0)});
+    EXPECT_EQ(spare.history.size(), 1000u);
+}
+
+} // namespace
