@@ -1,7 +1,7 @@
 // Takes the README's pictures of the 分析 menu's windows after a run of 10000 games at setting 6:
 //   analysis_screenshot <folder>
 // writes analysis-estimate.png, analysis-theory.png and analysis-many-runs.png (1000 runs of 10000
-// games at setting 4, seed 1). Run it on a display (Xvfb) to see the windows framed.
+// games at setting "?", seed 1). Run it on a display (Xvfb) to see the windows framed.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -56,7 +56,7 @@ int main(int argc, char* argv[])
     dialog->resize(1000, 620);
     dialog->playCountEdit()->setText(QStringLiteral("10000"));
     dialog->runCountEdit()->setText(QStringLiteral("1000"));
-    dialog->settingBox()->setCurrentText(QStringLiteral("4"));
+    dialog->settingBox()->setCurrentText(QStringLiteral("?"));
     dialog->seedEdit()->setText(QStringLiteral("1"));
     dialog->startButton()->click();
     QElapsedTimer clock;

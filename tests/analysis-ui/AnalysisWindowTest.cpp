@@ -404,6 +404,7 @@ void AnalysisWindowTest::manyRunsRefusesBadInput_data()
     QTest::newRow("plays text") << "abc" << "10" << "" << "'abc' は整数ではありません";
     QTest::newRow("runs 0") << "10" << "0" << "" << "試行回数は、1以上16777216以下にしてください。";
     QTest::newRow("runs too many") << "10" << "16777217" << "" << "試行回数は、1以上16777216以下にしてください。";
+    QTest::newRow("runs too many for long runs") << "10000000" << "262144" << "" << "試行回数は、1以上262143以下にしてください。";
     QTest::newRow("runs empty") << "10" << "" << "" << "'' は整数ではありません";
     QTest::newRow("seed negative") << "10" << "10" << "-1" << "シードは、空欄か、0以上4294967295以下の整数にしてください。";
     QTest::newRow("seed too big") << "10" << "10" << "4294967296" << "シードは、空欄か、0以上4294967295以下の整数にしてください。";

@@ -228,9 +228,11 @@ std::optional<ManyRunsRequest> ManyRunsDialog::requestFromInputs()
         request.games = wholeNumber(playCount_);
         if (request.games < 1)
             throw InputRefused(kPlayCountTooSmall);
+        // Runs of long games need wide stretches of the random sequence: fewer of them fit.
         const std::int32_t runs = wholeNumber(runCount_);
-        if (runs < 1 || runs > kMaxRuns)
-            throw InputRefused(kRunCountOutOfRange.arg(kMaxRuns));
+        const std::int64_t mostRuns = maxRunsFor(request.games);
+        if (runs < 1 || runs > mostRuns)
+            throw InputRefused(kRunCountOutOfRange.arg(mostRuns));
         request.runs = runs;
         request.setting = setting_->currentText() == QStringLiteral("?") ? kDrawnSetting : setting_->currentText().toInt();
         const QString seedText = seed_->text().trimmed();
