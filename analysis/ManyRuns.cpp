@@ -57,13 +57,16 @@ std::optional<RunRow> playRun(const ManyRunsRequest& request, std::int64_t run, 
         while (slot.totalGames < stepEnd) {
             slot.Play(random);
             lowest = std::min(lowest, slot.medals);
-            longestGap = std::max(longestGap, slot.gamesSinceBonus);
             // Only a normal game that won a replay leaves this result behind: the game after a
             // replay is always a normal game and overwrites it.
             replays += slot.normalResult == NormalReplay;
-            // A BIG's last game shows how many small-win games it had.
-            if (slot.bonusOver && slot.bonusKind == BigBonus)
-                bigSmallWinGames += slot.bonusGames;
+            if (slot.bonusOver) [[unlikely]] {
+                // A bonus's last game still holds the gap that led up to it, the only gap that
+                // can have ended since the previous bonus; a BIG's shows its small-win games.
+                longestGap = std::max(longestGap, slot.gamesSinceBonus);
+                if (slot.bonusKind == BigBonus)
+                    bigSmallWinGames += slot.bonusGames;
+            }
         }
         if (gamesPlayed)
             gamesPlayed->fetch_add(slot.totalGames - stepStart, std::memory_order_relaxed);
@@ -71,6 +74,8 @@ std::optional<RunRow> playRun(const ManyRunsRequest& request, std::int64_t run, 
             return std::nullopt;
     }
 
+    // The open stretch after the last bonus, or the gap of a bonus won on the last game.
+    longestGap = std::max(longestGap, slot.gamesSinceBonus);
     // The fresh machine bets on its first game; each replay waives the bet of the next normal game,
     // except a replay on the run's last game, whose next game is not played.
     const std::int64_t waived = replays - (slot.normalResult == NormalReplay ? 1 : 0);
@@ -228,8 +233,10 @@ void ManyRunsJob::start()
     } catch (...) {
         // Fewer workers than planned still play every run: the ones that started take all slots.
         const unsigned missing = s.threads - static_cast<unsigned>(s.workers.size());
-        if (s.workers.empty())
+        if (s.workers.empty()) {
+            s.running = 0; // finished(), with no run played, rather than waiting for ever
             throw;
+        }
         if (s.running.fetch_sub(missing) == missing)
             s.report(true);
     }
@@ -281,6 +288,9 @@ ManyRunsResult ManyRunsJob::result() const
             result.rows.push_back(s.rows[j]);
     result.cancelled = static_cast<std::int64_t>(result.rows.size()) < s.shardRuns;
     result.summary = summarizeRuns(result.rows);
+    // Also when no run finished (a shard past the last run, an early cancel).
+    result.summary.seed = s.request.seed;
+    result.summary.games = s.request.games;
     return result;
 }
 

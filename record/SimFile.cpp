@@ -7,24 +7,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <bit>
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <limits>
-#include <mutex>
 #include <optional>
 #include <span>
-#include <system_error>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -461,24 +455,17 @@ void readSimFile(const std::string& path, SimFileContents& spare, const ReadMemo
     checkShowable(path, spare.history.size(), spare.history.empty() ? 0 : spare.history.back().gameHistory);
 }
 
-// Blocks read ahead of the caller on a helper thread, so that reading the file and working on
-// its records run side by side. Blocks are filled and handed out in order, in a ring of buffers.
-struct SimFileReader::ReadAhead
+// The reader's buffer and the bytes of a record cut by the last read.
+struct SimFileReader::Buffer
 {
-    static constexpr std::size_t kBuffers = 4;
-    static constexpr std::size_t kBlockRecords = std::size_t{1} << 15;
+    // 112 KiB: the block stays in the cache while the caller works on it.
+    static constexpr std::size_t kBlockRecords = std::size_t{1} << 12;
 
-    ReadAhead(int fd, const std::string& path) : fd(fd), path(path)
+    // Fills records with the next whole records; 0 at the end of the file.
+    std::size_t fill(int fd, const std::string& path)
     {
-        for (auto& buffer : buffers)
-            buffer.resize(kBlockRecords);
-    }
-
-    // Fills buffer with the next whole records; 0 at the end of the file. Runs on one thread at a time.
-    std::size_t fill(std::vector<PlayRecord>& buffer)
-    {
-        auto* bytes = reinterpret_cast<unsigned char*>(buffer.data());
-        const std::size_t size = buffer.size() * sizeof(PlayRecord);
+        auto* bytes = reinterpret_cast<unsigned char*>(records.data());
+        const std::size_t size = records.size() * sizeof(PlayRecord);
         std::memcpy(bytes, pending, pendingBytes);
         std::size_t filled = pendingBytes;
         while (!atEnd && filled < size) {
@@ -492,161 +479,52 @@ struct SimFileReader::ReadAhead
         std::memcpy(pending, bytes + complete * kSimRecordBytes, pendingBytes);
         if constexpr (!kLittleEndianHost) {
             for (std::size_t i = 0; i < complete; ++i)
-                swapFieldBytes(buffer[i]);
+                swapFieldBytes(records[i]);
         }
         return complete;
     }
 
-    void produce()
-    {
-        try {
-            for (;;) {
-                std::size_t index = 0;
-                {
-                    std::unique_lock lock(mutex);
-                    freed.wait(lock, [this] { return stop || produced - consumed < kBuffers; });
-                    if (stop)
-                        return;
-                    index = produced % kBuffers;
-                }
-                const std::size_t count = fill(buffers[index]);
-                {
-                    std::lock_guard lock(mutex);
-                    counts[index] = count;
-                    ++produced;
-                }
-                filled.notify_one();
-                if (count == 0)
-                    return;
-            }
-        } catch (...) {
-            {
-                std::lock_guard lock(mutex);
-                error = std::current_exception();
-            }
-            filled.notify_one();
-        }
-    }
-
-    int fd;
-    std::string path;
-    unsigned char pending[kSimRecordBytes]; // the start of a record cut by the last read
+    std::vector<PlayRecord> records = std::vector<PlayRecord>(kBlockRecords);
+    unsigned char pending[kSimRecordBytes];
     std::size_t pendingBytes = 0;
     bool atEnd = false;
-
-    std::array<std::vector<PlayRecord>, kBuffers> buffers;
-    std::array<std::size_t, kBuffers> counts{};
-    std::mutex mutex;
-    std::condition_variable filled; // a block was filled, or reading failed
-    std::condition_variable freed;  // a block was handed back, or the reader stops
-    std::size_t produced = 0;       // blocks filled so far
-    std::size_t consumed = 0;       // blocks handed back so far
-    std::exception_ptr error;
-    bool stop = false;
-    std::thread thread; // not joinable when none could be started: the caller's thread reads
 };
 
 SimFileReader::SimFileReader(const std::string& path, const ReadMemoryCheck& memory) : path_(path)
 {
     struct stat info;
-    const int fd = openAndReadHeader(path, info, setting_, playCount_);
+    FileDescriptor file(openAndReadHeader(path, info, setting_, playCount_));
     rewindable_ = S_ISREG(info.st_mode);
-    if (rewindable_) {
-        try {
-            refuseBeyondMemory(path, static_cast<std::uint64_t>(info.st_size), 0, memory);
-        } catch (...) {
-            ::close(fd);
-            throw;
-        }
-    }
-    try {
-        ahead_ = std::make_unique<ReadAhead>(fd, path);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    startReadingAhead();
+    if (rewindable_)
+        refuseBeyondMemory(path, static_cast<std::uint64_t>(info.st_size), 0, memory);
+    buffer_ = std::make_unique<Buffer>();
+    fd_ = file.get();
+    file.release();
 }
 
 SimFileReader::~SimFileReader()
 {
-    stopReadingAhead();
-    ::close(ahead_->fd);
-}
-
-void SimFileReader::startReadingAhead()
-{
-    try {
-        ahead_->thread = std::thread([ahead = ahead_.get()] { ahead->produce(); });
-    } catch (const std::system_error&) {
-        // Only a speed-up: without a thread, next() reads each block itself.
-    }
-}
-
-void SimFileReader::stopReadingAhead()
-{
-    if (!ahead_->thread.joinable())
-        return;
-    {
-        std::lock_guard lock(ahead_->mutex);
-        ahead_->stop = true;
-    }
-    ahead_->freed.notify_one();
-    ahead_->thread.join();
+    ::close(fd_);
 }
 
 void SimFileReader::rewind()
 {
     if (!rewindable_)
         throw std::logic_error("SimFileReader::rewind on a file that cannot be read twice");
-    stopReadingAhead();
-    ReadAhead& ahead = *ahead_;
-    if (::lseek(ahead.fd, static_cast<off_t>(kSimHeaderBytes), SEEK_SET) < 0)
+    if (::lseek(fd_, static_cast<off_t>(kSimHeaderBytes), SEEK_SET) < 0)
         failSystem(Kind::ReadFailed, path_, "Cannot read", errno);
-    ahead.pendingBytes = 0;
-    ahead.atEnd = false;
-    ahead.produced = ahead.consumed = 0;
-    ahead.error = nullptr;
-    ahead.stop = false;
-    holdsBlock_ = false;
-    finished_ = false;
+    buffer_->pendingBytes = 0;
+    buffer_->atEnd = false;
     records_ = 0;
     lastGames_ = 0;
-    startReadingAhead();
 }
 
 std::span<const PlayRecord> SimFileReader::next()
 {
-    if (finished_)
+    const std::size_t count = buffer_->fill(fd_, path_);
+    if (count == 0)
         return {};
-    ReadAhead& ahead = *ahead_;
-    std::size_t index = 0;
-    std::size_t count = 0;
-    if (!ahead.thread.joinable()) {
-        count = ahead.fill(ahead.buffers[0]);
-    } else {
-        {
-            std::unique_lock lock(ahead.mutex);
-            if (holdsBlock_)
-                ++ahead.consumed;
-            holdsBlock_ = false;
-        }
-        ahead.freed.notify_one();
-        std::unique_lock lock(ahead.mutex);
-        ahead.filled.wait(lock, [&ahead] { return ahead.produced > ahead.consumed || ahead.error; });
-        if (ahead.produced == ahead.consumed) {
-            finished_ = true;
-            std::rethrow_exception(ahead.error);
-        }
-        index = ahead.consumed % ReadAhead::kBuffers;
-        count = ahead.counts[index];
-        holdsBlock_ = true;
-    }
-    if (count == 0) {
-        finished_ = true;
-        return {};
-    }
-    const std::span<const PlayRecord> records(ahead.buffers[index].data(), count);
+    const std::span<const PlayRecord> records(buffer_->records.data(), count);
     records_ += count;
     lastGames_ = records.back().gameHistory;
     return records;

@@ -115,11 +115,10 @@ SimFileContents readSimFile(const std::string& path, const ReadMemoryCheck& memo
 void readSimFile(const std::string& path, SimFileContents& spare, const ReadMemoryCheck& memory = {});
 
 // Reads a file's records block by block, for a caller that needs no whole history: the header is
-// checked as readSimFile checks it, and a trailing partial record is dropped. The blocks are read
-// ahead on a helper thread, so that the caller works on one while the next is read. A file is
-// refused by the memory check as readSimFile refuses it, although blocks take a few MB whatever
-// the file's size: a file too large to show whole is refused alike by every command. Throws
-// SimFileError.
+// checked as readSimFile checks it, and a trailing partial record is dropped. A file is refused
+// by the memory check as readSimFile refuses it, although the blocks take a few hundred KB
+// whatever the file's size: a file too large to show whole is refused alike by every command.
+// Throws SimFileError.
 class SimFileReader
 {
 public:
@@ -143,17 +142,14 @@ public:
     void rewind();
 
 private:
-    struct ReadAhead;
-    void startReadingAhead();
-    void stopReadingAhead();
+    struct Buffer;
 
     std::string path_;
+    int fd_ = -1;
     int setting_ = 0;
     int playCount_ = 0;
-    std::unique_ptr<ReadAhead> ahead_;
+    std::unique_ptr<Buffer> buffer_;
     bool rewindable_ = false;
-    bool holdsBlock_ = false; // the caller has the block last handed out
-    bool finished_ = false;
     std::size_t records_ = 0;
     std::int32_t lastGames_ = 0;
 };

@@ -248,6 +248,10 @@ TEST(ManyRunsTest, RefusesRequestsOutOfRange)
     empty.shardIndex = 4;
     empty.shardCount = 5;
     EXPECT_TRUE(rowsOf(empty).empty());
+    ManyRunsJob job(empty);
+    job.run();
+    EXPECT_EQ(job.result().summary.runs, 0);
+    EXPECT_EQ(job.result().summary.games, 10);
 }
 
 } // namespace

@@ -119,7 +119,7 @@ TEST_F(SimFileBlocksTest, ReaderStoppedEarlyEndsCleanly)
         SimFileReader reader(pathOf("run.sim"));
         for (int i = 0; i < blocks; ++i)
             EXPECT_FALSE(reader.next().empty());
-    } // the read-ahead thread is stopped and joined here
+    } // closed with blocks left unread
 }
 
 TEST_F(SimFileBlocksTest, WriterWritesADeviceInPlace)
@@ -132,8 +132,8 @@ TEST_F(SimFileBlocksTest, WriterWritesADeviceInPlace)
 
 TEST_F(SimFileBlocksTest, ReaderGivesTheRecordsOfReadSimFile)
 {
-    // Sizes around the reader's blocks and its ring of them.
-    for (const std::int32_t count : {1, 8191, 8192, 8193, 4 * 8192 + 5, 9 * 8192 + 1}) {
+    // Sizes around the reader's blocks.
+    for (const std::int32_t count : {1, 4095, 4096, 4097, 4 * 4096 + 5}) {
         const std::vector<PlayRecord> records = sampleRecords(count);
         writeSimFile(pathOf("run.sim"), 5, 321, historyOf(records));
         // A trailing partial record is dropped by both.
