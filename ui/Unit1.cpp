@@ -33,6 +33,7 @@
 #include "SimulationRun.h"
 #include "Unit2.h"
 #include "ui_Unit1.h"
+#include "ui/analysis/AnalysisMenu.h"
 
 namespace {
 
@@ -165,6 +166,7 @@ TMainForm::TMainForm(std::shared_ptr<UserDialogs> dialogs, QWidget* parent)
     bindHandlers();
     placeWindow();
     AboutBox = new TAboutBox(this);
+    analysisMenu_ = AnalysisMenu::install(*this, dialogs_, history_);
     Timer1Timer();
     Timer1->start();
 }
@@ -370,6 +372,7 @@ void TMainForm::RunSimulation()
     // a text that cannot be run is refused before the history is touched.
     const std::int32_t plays = playCountFromEdit();
     const SettingChoice choice = settingChoiceFromBox();
+    analysisMenu_->forgetShownRun();
     beginRun(slot_, history_, choice);
     ui->Label3->setText(choice.hidden ? kHiddenSettingHint : QString());
     // One pass over pending events lets the window show the texts and states set so far before
@@ -422,6 +425,7 @@ void TMainForm::clearResults()
 
 void TMainForm::ShowResults()
 {
+    analysisMenu_->forgetShownRun();
     clearResults();
     try {
         ProgressRepaint progress(ui->ProgressBar1);
@@ -454,6 +458,7 @@ void TMainForm::ShowResults()
 
     ui->ResultLabel->setText(fromUtf8(report_.summaryText()));
     ui->FileSaveMenu->setEnabled(true);
+    analysisMenu_->runShown();
 }
 
 QString TMainForm::ResultListViewData(int row, int column) const

@@ -15,6 +15,7 @@
 #include "Slot.h"
 #include "UserDialogs.h"
 
+class AnalysisMenu;
 class QLabel;
 class QTimer;
 class RowTextModel;
@@ -103,6 +104,7 @@ private:
     RowTextModel* resultListModel_;
     RowTextModel* bonusListModel_;
     MemorySource availableMemory_;
+    AnalysisMenu* analysisMenu_ = nullptr;
 
     Slot slot_;
     PlayHistory history_;

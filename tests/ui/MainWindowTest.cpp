@@ -505,7 +505,9 @@ void MainWindowTest::menusCarryTheirCaptions()
     QCOMPARE(item->text(), caption);
     QCOMPARE(item->isEnabled(), enabled);
     QVERIFY(item->shortcut().isEmpty());
+    // The analysis menu sits between the two.
     QCOMPARE(part<QMenuBar>("MainMenu")->actions(), QList<QAction*>({part<QMenu>("FileMenu")->menuAction(),
+                                                                      part<QMenu>("AnalysisMenu")->menuAction(),
                                                                       part<QMenu>("HelpMenu")->menuAction()}));
 }
 

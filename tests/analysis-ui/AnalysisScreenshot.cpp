@@ -1,0 +1,68 @@
+// Takes the README's pictures of the 分析 menu's windows after a run of 10000 games at setting 6:
+//   analysis_screenshot <folder>
+// writes analysis-estimate.png, analysis-theory.png and analysis-many-runs.png (1000 runs of 10000
+// games at setting "?", seed 1). Run it on a display (Xvfb) to see the windows framed.
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTest>
+
+#include "PlatformText.h"
+#include "Random.h"
+#include "Unit1.h"
+#include "ui/analysis/AnalysisMenu.h"
+#include "ui/analysis/ManyRunsDialog.h"
+#include "ui/analysis/SettingEstimateWindow.h"
+#include "ui/analysis/TheoryWindow.h"
+
+namespace {
+
+bool save(QWidget* window, const QString& path)
+{
+    QApplication::processEvents();
+    QTest::qWait(300);
+    return window->grab().save(path);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    application.setApplicationName(QStringLiteral("Dizaruvad"));
+    if (argc < 2)
+        return 2;
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    installFontSubstitutions();
+    TMainForm window;
+    window.show();
+    SeedRandom(20240101u);
+    window.findChild<QLineEdit*>(QStringLiteral("PlayNumEdit"))->setText(QStringLiteral("10000"));
+    window.findChild<QComboBox*>(QStringLiteral("FlevelComboBox"))->setEditText(QStringLiteral("6"));
+    window.findChild<QPushButton*>(QStringLiteral("StartButton"))->click();
+
+    auto* menu = window.findChild<AnalysisMenu*>();
+    menu->showEstimate();
+    bool ok = save(menu->estimateWindow(), folder.filePath(QStringLiteral("analysis-estimate.png")));
+    menu->showTheory();
+    ok = save(menu->theoryWindow(), folder.filePath(QStringLiteral("analysis-theory.png"))) && ok;
+
+    menu->showManyRuns();
+    ManyRunsDialog* dialog = menu->manyRunsDialog();
+    dialog->resize(1000, 620);
+    dialog->playCountEdit()->setText(QStringLiteral("10000"));
+    dialog->runCountEdit()->setText(QStringLiteral("1000"));
+    dialog->settingBox()->setCurrentText(QStringLiteral("?"));
+    dialog->seedEdit()->setText(QStringLiteral("1"));
+    dialog->startButton()->click();
+    QElapsedTimer clock;
+    clock.start();
+    while (dialog->isRunning() && clock.elapsed() < 600000)
+        QTest::qWait(50);
+    ok = save(dialog, folder.filePath(QStringLiteral("analysis-many-runs.png"))) && ok;
+    return ok ? 0 : 1;
+}

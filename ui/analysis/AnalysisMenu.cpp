@@ -1,0 +1,180 @@
+#include "AnalysisMenu.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "GraphImages.h"
+#include "ManyRunsDialog.h"
+#include "PlayHistory.h"
+#include "SettingEstimateWindow.h"
+#include "TheoryWindow.h"
+#include "UserDialogs.h"
+#include "analysis/AnalysisErrors.h"
+#include "analysis/CsvFiles.h"
+
+namespace {
+
+const QString kCsvFilter = QStringLiteral("CSVファイル (*.csv)");
+const QString kPngFilter = QStringLiteral("PNG画像 (*.png)");
+const QString kCsvSaved = QStringLiteral("CSVファイルに出力完了");
+const QString kCsvFailed = QStringLiteral("CSVファイルに出力できませんでした。");
+const QString kCsvFailedStatus = QStringLiteral("CSVファイルの出力に失敗しました");
+const QString kNoShownHistory = QStringLiteral(
+    "出力するシミュレーション結果がありません。\n"
+    "表示中の結果の記録は、その後のシミュレーションで置き換えられています。"
+    "1回のシミュレーションを実行するか、シミュレーションファイルを開いてから出力してください。");
+const QString kGraphsSaved = QStringLiteral("グラフ画像に保存完了");
+const QString kGraphsFailed = QStringLiteral("グラフ画像を保存できませんでした。");
+const QString kGraphsFailedStatus = QStringLiteral("グラフ画像の保存に失敗しました");
+
+// The charts of the main window, by object name, and the tag each picture's file name takes.
+struct GraphFile
+{
+    const char* widget;
+    const char* tag;
+};
+constexpr GraphFile kGraphFiles[] = {
+    {"SlumpChart", "_slump"},
+    {"SlumpChart2", "_bonus"},
+    {"KoyakuChart", "_koyaku"},
+};
+
+void raise(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+AnalysisMenu* AnalysisMenu::install(QMainWindow& window, std::shared_ptr<UserDialogs> dialogs,
+                                    const PlayHistory& history)
+{
+    return new AnalysisMenu(window, std::move(dialogs), history);
+}
+
+AnalysisMenu::AnalysisMenu(QMainWindow& window, std::shared_ptr<UserDialogs> dialogs, const PlayHistory& history)
+    : QObject(&window)
+    , window_(window)
+    , dialogs_(std::move(dialogs))
+    , history_(history)
+    , csvFileName_(QStringLiteral("*.csv"))
+    , graphFileName_(QStringLiteral("*.png"))
+{
+    setObjectName(QStringLiteral("AnalysisMenuCommands"));
+    menu_ = new QMenu(QStringLiteral("分析(&A)"), &window);
+    menu_->setObjectName(QStringLiteral("AnalysisMenu"));
+    estimate_ = menu_->addAction(QStringLiteral("設定推測(&E)..."), this, &AnalysisMenu::showEstimate);
+    theory_ = menu_->addAction(QStringLiteral("理論値(&T)..."), this, &AnalysisMenu::showTheory);
+    manyRuns_ = menu_->addAction(QStringLiteral("多数回シミュレーション(&M)..."), this, &AnalysisMenu::showManyRuns);
+    menu_->addSeparator();
+    csv_ = menu_->addAction(QStringLiteral("CSV出力(&C)..."), this, &AnalysisMenu::exportCsv);
+    graphs_ = menu_->addAction(QStringLiteral("グラフ画像保存(&P)..."), this, &AnalysisMenu::saveGraphs);
+    estimate_->setObjectName(QStringLiteral("AnalysisEstimateMenu"));
+    theory_->setObjectName(QStringLiteral("AnalysisTheoryMenu"));
+    manyRuns_->setObjectName(QStringLiteral("AnalysisManyRunsMenu"));
+    csv_->setObjectName(QStringLiteral("AnalysisCsvMenu"));
+    graphs_->setObjectName(QStringLiteral("AnalysisGraphMenu"));
+    // Like 保存(&S): nothing to write before a run has been shown.
+    csv_->setEnabled(false);
+    graphs_->setEnabled(false);
+
+    QMenuBar* bar = window.menuBar();
+    const QMenu* help = window.findChild<QMenu*>(QStringLiteral("HelpMenu"));
+    if (help)
+        bar->insertMenu(help->menuAction(), menu_);
+    else
+        bar->addMenu(menu_);
+}
+
+void AnalysisMenu::runShown()
+{
+    historyShown_ = true;
+    shownCounts_ = countBonuses(history_);
+    csv_->setEnabled(true);
+    graphs_->setEnabled(true);
+    if (estimateWindow_)
+        estimateWindow_->showCounts(shownCounts_);
+}
+
+void AnalysisMenu::forgetShownRun()
+{
+    historyShown_ = false;
+}
+
+void AnalysisMenu::showEstimate()
+{
+    if (!estimateWindow_) {
+        estimateWindow_ = new SettingEstimateWindow(&window_);
+        estimateWindow_->showCounts(shownCounts_);
+    }
+    raise(estimateWindow_);
+}
+
+void AnalysisMenu::showTheory()
+{
+    if (!theoryWindow_)
+        theoryWindow_ = new TheoryWindow(&window_);
+    raise(theoryWindow_);
+}
+
+void AnalysisMenu::showManyRuns()
+{
+    if (!manyRunsDialog_)
+        manyRunsDialog_ = new ManyRunsDialog(*dialogs_, &window_);
+    raise(manyRunsDialog_);
+}
+
+void AnalysisMenu::exportCsv()
+{
+    if (!historyShown_ || history_.empty()) {
+        dialogs_->showError(&window_, kNoShownHistory);
+        return;
+    }
+    const std::optional<QString> chosen = dialogs_->chooseFile(&window_, FileDialogKind::Save, csvFileName_, kCsvFilter);
+    if (!chosen || chosen->isEmpty())
+        return;
+    csvFileName_ = *chosen;
+    try {
+        writeHistoryCsvFile(QFile::encodeName(*chosen).toStdString(), history_);
+        setMessage(kCsvSaved);
+    } catch (const AnalysisFileError& error) {
+        dialogs_->showError(&window_, kCsvFailed + QLatin1Char('\n') + QString::fromUtf8(error.what()));
+        setMessage(kCsvFailedStatus);
+    }
+}
+
+void AnalysisMenu::saveGraphs()
+{
+    const std::optional<QString> chosen =
+        dialogs_->chooseFile(&window_, FileDialogKind::Save, graphFileName_, kPngFilter);
+    if (!chosen || chosen->isEmpty())
+        return;
+    graphFileName_ = *chosen;
+    for (const GraphFile& graph : kGraphFiles) {
+        QWidget* chart = window_.findChild<QWidget*>(QString::fromLatin1(graph.widget));
+        if (!chart)
+            continue;
+        const QString path = taggedFileName(*chosen, QString::fromLatin1(graph.tag));
+        const QString failure = saveWidgetPng(*chart, path);
+        if (!failure.isEmpty()) {
+            // Pictures saved before stay; the rest are not tried.
+            dialogs_->showError(&window_, kGraphsFailed + QLatin1Char('\n') + path + QStringLiteral(": ") + failure);
+            setMessage(kGraphsFailedStatus);
+            return;
+        }
+    }
+    setMessage(kGraphsSaved);
+}
+
+void AnalysisMenu::setMessage(const QString& text)
+{
+    // The window's message panel, where its own commands report.
+    if (QLabel* panel = window_.findChild<QLabel*>(QStringLiteral("MessagePanel")))
+        panel->setText(text);
+}

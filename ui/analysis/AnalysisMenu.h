@@ -1,0 +1,81 @@
+// The main window's 分析(&A) menu, between ファイル and ヘルプ: the setting estimate of the run on
+// display, the machine's exact figures, many runs on every core, the shown run's history as CSV
+// and its charts as PNG files. The window tells it when a run is shown and when its history no
+// longer holds the run on display.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QObject>
+#include <QString>
+
+#include "analysis/SettingEstimate.h"
+
+class ManyRunsDialog;
+class PlayHistory;
+class QAction;
+class QMainWindow;
+class QMenu;
+class SettingEstimateWindow;
+class TheoryWindow;
+class UserDialogs;
+
+class AnalysisMenu : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Adds the menu to window's menu bar in front of its help menu ("HelpMenu"). history is the
+    // window's play history, read when a run is shown and by CSV出力; it outlives the menu.
+    static AnalysisMenu* install(QMainWindow& window, std::shared_ptr<UserDialogs> dialogs,
+                                 const PlayHistory& history);
+
+    // The history holds the run on display now (after a single run or an Open).
+    void runShown();
+    // The history is about to change, or has changed, without being shown.
+    void forgetShownRun();
+
+    QMenu* menu() const { return menu_; }
+    QAction* estimateAction() const { return estimate_; }
+    QAction* theoryAction() const { return theory_; }
+    QAction* manyRunsAction() const { return manyRuns_; }
+    QAction* csvAction() const { return csv_; }
+    QAction* graphsAction() const { return graphs_; }
+
+    // The windows, once opened; nullptr before.
+    SettingEstimateWindow* estimateWindow() const { return estimateWindow_; }
+    TheoryWindow* theoryWindow() const { return theoryWindow_; }
+    ManyRunsDialog* manyRunsDialog() const { return manyRunsDialog_; }
+
+public slots:
+    void showEstimate();
+    void showTheory();
+    void showManyRuns();
+    void exportCsv();
+    void saveGraphs();
+
+private:
+    AnalysisMenu(QMainWindow& window, std::shared_ptr<UserDialogs> dialogs, const PlayHistory& history);
+    void setMessage(const QString& text);
+
+    QMainWindow& window_;
+    std::shared_ptr<UserDialogs> dialogs_;
+    const PlayHistory& history_;
+    QMenu* menu_ = nullptr;
+    QAction* estimate_ = nullptr;
+    QAction* theory_ = nullptr;
+    QAction* manyRuns_ = nullptr;
+    QAction* csv_ = nullptr;
+    QAction* graphs_ = nullptr;
+    SettingEstimateWindow* estimateWindow_ = nullptr;
+    TheoryWindow* theoryWindow_ = nullptr;
+    ManyRunsDialog* manyRunsDialog_ = nullptr;
+
+    // Counts of the run on display; nothing before the first.
+    std::optional<BonusCounts> shownCounts_;
+    // True while the history still holds the run on display.
+    bool historyShown_ = false;
+    QString csvFileName_;
+    QString graphFileName_;
+};
