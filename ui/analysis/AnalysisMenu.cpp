@@ -69,6 +69,8 @@ AnalysisMenu::AnalysisMenu(QMainWindow& window, std::shared_ptr<UserDialogs> dia
     setObjectName(QStringLiteral("AnalysisMenuCommands"));
     menu_ = new QMenu(QStringLiteral("分析(&A)"), &window);
     menu_->setObjectName(QStringLiteral("AnalysisMenu"));
+    // Made after the form's font was handed to its controls: take it like the other menus.
+    menu_->setFont(window.font());
     estimate_ = menu_->addAction(QStringLiteral("設定推測(&E)..."), this, &AnalysisMenu::showEstimate);
     theory_ = menu_->addAction(QStringLiteral("理論値(&T)..."), this, &AnalysisMenu::showTheory);
     manyRuns_ = menu_->addAction(QStringLiteral("多数回シミュレーション(&M)..."), this, &AnalysisMenu::showManyRuns);
