@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -126,6 +127,23 @@ void BM_ReportPass(benchmark::State& state)
     for (auto _ : state) {
         report.rebuild(history);
         benchmark::DoNotOptimize(report.recordCount());
+    }
+}
+
+// The least any display of a run must do: read every record once (here counting the results, as
+// the summary needs). Against BM_Run it bounds what the click can cost beyond the run.
+void BM_HistoryRead(benchmark::State& state)
+{
+    const auto games = static_cast<std::int32_t>(state.range(0));
+    Slot slot;
+    PlayHistory history;
+    SeedRandom(kSeed);
+    runSimulation(slot, history, games, SettingChoice::chosen(kSetting));
+    for (auto _ : state) {
+        std::array<std::int64_t, 16> counts{};
+        for (const PlayRecord& record : history.records())
+            ++counts[static_cast<std::uint32_t>(record.normalResultHistory) & 15u];
+        benchmark::DoNotOptimize(counts);
     }
 }
 
@@ -280,6 +298,7 @@ void BM_ListKeys(benchmark::State& state)
 // Peak memory first, while the process has touched nothing bigger.
 BENCHMARK(BM_PeakMemoryPerRecord)->Arg(10'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Run)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryRead)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportPass)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClickAgainstRunCold)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClickAgainstRunWarm)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -21,7 +21,42 @@ SlumpLineIndex::SlumpLineIndex(std::span<const GameRow> rows)
     assign(rows);
 }
 
+SlumpLineScan scanSlumpLine(std::span<const GameRow> rows)
+{
+    SlumpLineScan scan;
+    std::size_t stack = 0;
+    std::int32_t x = 0; // rows before the first normal row stand at X = 0
+    for (const GameRow& row : rows) {
+        if (isBonusSymbol(row.symbol)) {
+            scan.longestBonusStack = std::max(scan.longestBonusStack, ++stack);
+            continue;
+        }
+        stack = 0;
+        scan.ascending = scan.ascending && row.play >= x;
+        x = row.play;
+    }
+    constexpr std::size_t kFanOut = SlumpLineIndex::kFanOut;
+    scan.blocks.resize((rows.size() + kFanOut - 1) / kFanOut);
+    for (std::size_t block = 0; block < scan.blocks.size(); ++block) {
+        const std::size_t first = block * kFanOut;
+        const std::size_t last = std::min(first + kFanOut, rows.size());
+        std::int32_t low = rows[first].medal;
+        std::int32_t high = low;
+        for (std::size_t i = first + 1; i < last; ++i) {
+            low = std::min(low, rows[i].medal);
+            high = std::max(high, rows[i].medal);
+        }
+        scan.blocks[block] = {low, high};
+    }
+    return scan;
+}
+
 void SlumpLineIndex::assign(std::span<const GameRow> rows)
+{
+    assign(rows, scanSlumpLine(rows));
+}
+
+void SlumpLineIndex::assign(std::span<const GameRow> rows, const SlumpLineScan& scan)
 {
     rows_ = rows;
     ownRows_.clear();
@@ -29,32 +64,21 @@ void SlumpLineIndex::assign(std::span<const GameRow> rows)
     if (rows.empty())
         return;
 
-    // Do the rows' X values ever go down, and how long is the longest bonus stack?
-    bool ascending = true;
-    std::size_t stack = 0;
-    std::size_t longestStack = 0;
-    std::int32_t x = 0; // rows before the first normal row stand at X = 0
-    for (const GameRow& row : rows) {
-        if (isBonusSymbol(row.symbol)) {
-            longestStack = std::max(longestStack, ++stack);
-            continue;
-        }
-        stack = 0;
-        ascending = ascending && row.play >= x;
-        x = row.play;
-    }
-
-    if (!ascending || longestStack > kLongestBonusStack) {
+    if (!scan.ascending || scan.longestBonusStack > kLongestBonusStack) {
         ownRows_.reserve(rows.size());
         forEachSlumpPoint(rows, [this](std::int32_t pointX, std::int32_t pointY) {
             ownRows_.push_back({pointX, 0, pointY, kNoSymbolCode});
         });
-        if (!ascending)
+        if (!scan.ascending)
             std::stable_sort(ownRows_.begin(), ownRows_.end(),
                              [](const GameRow& a, const GameRow& b) { return a.play < b.play; });
         rows_ = ownRows_;
+        buildLevels();
+        return;
     }
-    buildLevels();
+    // The rows are read in place, so the scan's blocks are theirs.
+    levels_.push_back(scan.blocks);
+    buildUpperLevels();
 }
 
 void SlumpLineIndex::buildLevels()
@@ -73,7 +97,11 @@ void SlumpLineIndex::buildLevels()
         level[block] = {low, high};
     }
     levels_.push_back(std::move(level));
+    buildUpperLevels();
+}
 
+void SlumpLineIndex::buildUpperLevels()
+{
     while (levels_.back().size() > 1) {
         const std::vector<Bounds>& below = levels_.back();
         std::vector<Bounds> above((below.size() + kFanOut - 1) / kFanOut);

@@ -40,6 +40,31 @@ inline int pixelColumn(double x, double xMin, double scale, int columns)
     return static_cast<int>(column); // the floor, for a positive value
 }
 
+// Lowest and highest balance of a stretch of records.
+struct BalanceBounds
+{
+    std::int32_t low;
+    std::int32_t high;
+
+    friend bool operator==(const BalanceBounds&, const BalanceBounds&) = default;
+};
+
+// What the slump line index needs to know of a run's rows before it can read them in place, found
+// in one pass over them: whether their X values never go down, the longest stack of bonus rows,
+// and the balance bounds of each block of SlumpLineIndex::kFanOut rows. The report gathers it
+// while it makes the rows, so that showing the run does not read every row a second time.
+struct SlumpLineScan
+{
+    bool ascending = true;
+    std::size_t longestBonusStack = 0;
+    std::vector<BalanceBounds> blocks;
+
+    friend bool operator==(const SlumpLineScan&, const SlumpLineScan&) = default;
+};
+
+// The scan of rows on its own.
+SlumpLineScan scanSlumpLine(std::span<const GameRow> rows);
+
 // The slump line of a displayed run read straight from its game rows (no copy per record),
 // with a coarse pyramid of per-block lowest and highest balances for range queries.
 // The rows must stay unchanged for as long as the index is used.
@@ -58,6 +83,8 @@ public:
     explicit SlumpLineIndex(std::span<const GameRow> rows);
 
     void assign(std::span<const GameRow> rows);
+    // The same index from the scan of these rows (scanSlumpLine(rows), or the report's).
+    void assign(std::span<const GameRow> rows, const SlumpLineScan& scan);
     void clear();
 
     bool empty() const { return rows_.empty(); }
@@ -93,11 +120,7 @@ public:
     Extremes extremes(std::size_t first, std::size_t last) const;
 
 private:
-    struct Bounds
-    {
-        std::int32_t low;
-        std::int32_t high;
-    };
+    using Bounds = BalanceBounds;
     struct Search;
 
     std::int32_t lowAt(int level, std::size_t unit) const;
@@ -107,6 +130,7 @@ private:
     void visit(int level, std::size_t first, std::size_t last, Search& search) const;
     std::size_t descend(int level, std::size_t unit, bool lowest, std::int32_t value) const;
     void buildLevels();
+    void buildUpperLevels();
 
     std::span<const GameRow> rows_;
     std::vector<GameRow> ownRows_;

@@ -1,6 +1,7 @@
 #include "RunReport.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "BackgroundPrefault.h"
@@ -36,6 +37,9 @@ struct RunReport::PassState
     std::array<std::int64_t, 16> symbolCounts{};
     bool bonusRowOpen = false;
     std::size_t openBonusRecord = 0;
+    // The slump line's scan: X of the latest normal row and the bonus rows since it.
+    std::int32_t lineX = 0;
+    std::size_t bonusStack = 0;
 };
 
 RunReport::RunReport(const PlayHistory& history, const ReportProgress& progress)
@@ -59,6 +63,11 @@ void RunReport::rebuild(const PlayHistory& history, const ReportProgress& progre
         // report this touches no fresh memory.
         gameRows_.clear();
         gameRows_.resize(count);
+        constexpr std::size_t kFanOut = SlumpLineIndex::kFanOut;
+        lineScan_.ascending = true;
+        lineScan_.longestBonusStack = 0;
+        lineScan_.blocks.assign((count + kFanOut - 1) / kFanOut,
+                                {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()});
         // Fresh rows are faulted in beside the pass rather than page by page inside it.
         BackgroundPrefault prefault;
         prefault.start(gameRows_.data(), count * sizeof(GameRow));
@@ -99,20 +108,47 @@ void RunReport::rebuild(const PlayHistory& history, const ReportProgress& progre
 void RunReport::fillRows(std::span<const PlayRecord> records, std::size_t first, std::size_t last,
                          PassState& state)
 {
+    constexpr std::size_t kFanOut = SlumpLineIndex::kFanOut;
     GameRow* const rows = gameRows_.data();
     std::array<std::int64_t, 16> counts{};
-    for (std::size_t j = first; j < last; ++j) {
-        const PlayRecord& record = records[j];
-        const GameRow row = gameRowOf(record);
-        rows[j] = row;
-        ++counts[row.symbol];
-        // Only normal games touch the bonus list: one that wins a bonus, or the first one after
-        // a bonus (gap 1) while its row waits for the gain.
-        const bool winsBonus = row.symbol == NormalBig || row.symbol == NormalReg;
-        const bool closesBonus = state.bonusRowOpen && row.symbol < kBonusSymbolFlag && record.gapHistory == 1;
-        if (winsBonus || closesBonus) [[unlikely]]
-            updateBonusRows(records, j, state);
+    bool ascending = lineScan_.ascending;
+    std::size_t longestStack = lineScan_.longestBonusStack;
+    std::int32_t x = state.lineX;
+    std::size_t stack = state.bonusStack;
+    // Block by block of the line index, so that each block's balance bounds stay in registers.
+    for (std::size_t j = first; j < last;) {
+        const std::size_t block = j / kFanOut;
+        const std::size_t blockEnd = std::min(last, (block + 1) * kFanOut);
+        std::int32_t low = lineScan_.blocks[block].low;
+        std::int32_t high = lineScan_.blocks[block].high;
+        for (; j < blockEnd; ++j) {
+            const PlayRecord& record = records[j];
+            const GameRow row = gameRowOf(record);
+            rows[j] = row;
+            ++counts[row.symbol];
+            low = std::min(low, row.medal);
+            high = std::max(high, row.medal);
+            if (isBonusSymbol(row.symbol)) {
+                ++stack;
+                longestStack = std::max(longestStack, stack);
+            } else {
+                stack = 0;
+                ascending = ascending && row.play >= x;
+                x = row.play;
+            }
+            // Only normal games touch the bonus list: one that wins a bonus, or the first one after
+            // a bonus (gap 1) while its row waits for the gain.
+            const bool winsBonus = row.symbol == NormalBig || row.symbol == NormalReg;
+            const bool closesBonus = state.bonusRowOpen && row.symbol < kBonusSymbolFlag && record.gapHistory == 1;
+            if (winsBonus || closesBonus) [[unlikely]]
+                updateBonusRows(records, j, state);
+        }
+        lineScan_.blocks[block] = {low, high};
     }
+    lineScan_.ascending = ascending;
+    lineScan_.longestBonusStack = longestStack;
+    state.lineX = x;
+    state.bonusStack = stack;
     for (std::size_t i = 0; i < counts.size(); ++i)
         state.symbolCounts[i] += counts[i];
 }
@@ -140,6 +176,7 @@ void RunReport::clear()
     resultCounts_ = {};
     bonusRows_.clear();
     gameRows_.clear();
+    lineScan_ = {};
 }
 
 std::int64_t RunReport::resultCount(std::int32_t code) const

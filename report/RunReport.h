@@ -13,6 +13,7 @@
 
 #include "BonusRows.h"
 #include "GameRows.h"
+#include "LineDecimation.h"
 #include "PlayHistory.h"
 #include "RowAllocator.h"
 #include "Slot.h"
@@ -74,6 +75,8 @@ public:
 
     std::span<const BonusRow> bonusRows() const { return bonusRows_; }
     std::span<const GameRow> gameRows() const { return {gameRows_.data(), gameRows_.size()}; }
+    // scanSlumpLine(gameRows()), gathered by the same pass that made the rows.
+    const SlumpLineScan& slumpLineScan() const { return lineScan_; }
 
 private:
     struct PassState;
@@ -86,6 +89,7 @@ private:
     std::array<std::int64_t, 7> resultCounts_{};
     std::vector<BonusRow> bonusRows_;
     std::vector<GameRow, RowAllocator<GameRow>> gameRows_;
+    SlumpLineScan lineScan_;
 };
 
 // Rate, count and 1/X texts of one small win: c, c / G and "1/" G / c ("0" twice when c is 0).

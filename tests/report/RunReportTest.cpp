@@ -282,4 +282,65 @@ TEST(RunReport, AgreesWithARunThatStartsInsideACarriedOverBonus)
     expectConsistentWithRun(RunReport(history), history, slot, 2000);
 }
 
+// The slump line's scan gathered by the pass equals a scan of the finished rows: on a recorded run
+// (with and without progress, whose stretches do not fall on block boundaries), on rows from a
+// file whose X goes down, on a bonus stack too long to read in place, and after a rebuild over a
+// longer report.
+TEST(RunReport, GathersTheScanOfItsRows)
+{
+    Slot slot;
+    SeedRandom(20240611);
+    PlayHistory recorded;
+    runSimulation(slot, recorded, 30000, SettingChoice::chosen(6));
+
+    PlayHistory descending = historyOf({normalGame(5, 5, NormalMiss, -3), normalGame(3, 6, NormalYama, 4)});
+    for (std::int32_t game = 4; game < 300; ++game)
+        descending.append(normalGame(game, game, NormalReplay, game % 17 - 8));
+
+    PlayHistory longStack = historyOf({normalGame(1, 1, NormalBig, 0)});
+    for (std::int32_t i = 0; i < 5000; ++i)
+        longStack.append(bonusGame(1, 1, BonusJac, 1, 1, i % 100, NormalBig));
+    longStack.append(normalGame(2, 1, NormalMiss, 7));
+
+    RunReport report;
+    for (const PlayHistory* history : {&recorded, &descending, &longStack}) {
+        for (const bool withProgress : {false, true}) {
+            if (withProgress)
+                report.rebuild(*history, [](int) {});
+            else
+                report.rebuild(*history);
+            const SlumpLineScan expected = scanSlumpLine(report.gameRows());
+            EXPECT_EQ(report.slumpLineScan(), expected) << history->size() << ' ' << withProgress;
+        }
+    }
+    EXPECT_FALSE(RunReport(descending).slumpLineScan().ascending);
+    EXPECT_GT(RunReport(longStack).slumpLineScan().longestBonusStack, SlumpLineIndex::kLongestBonusStack);
+    EXPECT_TRUE(RunReport(recorded).slumpLineScan().ascending);
+}
+
+// The line index made from the report's scan answers as one made from the rows alone.
+TEST(RunReport, LineIndexFromItsScanMatchesOneFromTheRows)
+{
+    Slot slot;
+    SeedRandom(99);
+    PlayHistory history;
+    runSimulation(slot, history, 20000, SettingChoice::chosen(6));
+    const RunReport report(history, [](int) {});
+    SlumpLineIndex fromScan;
+    fromScan.assign(report.gameRows(), report.slumpLineScan());
+    const SlumpLineIndex fromRows(report.gameRows());
+    EXPECT_EQ(fromScan.minY(), fromRows.minY());
+    EXPECT_EQ(fromScan.maxY(), fromRows.maxY());
+    std::vector<ChartPoint> a;
+    std::vector<ChartPoint> b;
+    for (const int columns : {7, 640, 100000}) {
+        decimateSlumpLine(fromScan, 1, 20000, columns, a);
+        decimateSlumpLine(fromRows, 1, 20000, columns, b);
+        EXPECT_EQ(a, b) << columns;
+        decimateSlumpLine(fromScan, 1234.5, 1300, columns, a);
+        decimateSlumpLine(fromRows, 1234.5, 1300, columns, b);
+        EXPECT_EQ(a, b) << columns;
+    }
+}
+
 } // namespace

@@ -240,7 +240,7 @@ void SlumpChartView::showRun(const RunReport& report)
     if (report.empty())
         return;
     rows_ = report.gameRows();
-    line_.assign(rows_);
+    line_.assign(rows_, report.slumpLineScan());
     gameCount_ = report.gameCount();
     resetView();
 }
