@@ -13,11 +13,18 @@
 #include "PlayRecord.h"
 #include "RunReport.h"
 
+// How add() counts: one record at a time, or several at once with SSE2 or AVX2 registers. All
+// give the same tallies; Best is the fastest the processor supports.
+enum class TallyKernel { Best, Scalar, Sse2, Avx2 };
+
 class RunTally
 {
 public:
-    // The next records of the run, after those added before.
-    void add(std::span<const PlayRecord> records);
+    static bool supported(TallyKernel kernel);
+
+    // The next records of the run, after those added before. A kernel the processor lacks counts
+    // as Best does.
+    void add(std::span<const PlayRecord> records, TallyKernel kernel = TallyKernel::Best);
 
     std::size_t recordCount() const { return records_; } // E
     std::int32_t gameCount() const { return lastGames_; } // G: gameHistory of the last record
@@ -31,6 +38,11 @@ public:
     const std::vector<BonusRow>& bonusRows() const { return bonusRows_; }
 
 private:
+    // The bonus list's part of add() for the record at data[i]; the records a kernel may pass
+    // over are those that cannot touch the list (bonus games, and normal games that neither win
+    // a bonus nor have a gap of 1).
+    void bonusStep(const PlayRecord* data, std::size_t i);
+
     std::array<std::int64_t, 8> counts_{}; // normal games by result code, 7 for any code past 6
     std::vector<BonusRow> bonusRows_;
     bool bonusRowOpen_ = false;
