@@ -245,6 +245,9 @@ CountKernel kernelFor(TallyKernel kernel)
 // counters cannot overflow, and the candidate list fits on the stack whatever add() is handed.
 constexpr std::size_t kChunkRecords = std::size_t{1} << 12;
 
+// Bonus rows reserved at the first: about a run of 10^7 games at the likeliest setting.
+constexpr std::size_t kFirstBonusRows = std::size_t{1} << 16;
+
 } // namespace
 
 bool RunTally::supported(TallyKernel kernel)
@@ -296,6 +299,11 @@ void RunTally::bonusStep(const PlayRecord* data, std::size_t i)
         bonusRowOpen_ = false;
     }
     if (winsBonus) {
+        // Grown in large steps: the room reserved but not yet written costs no memory, while
+        // every doubling would copy the rows and touch fresh pages, a fault each, tens of
+        // thousands of rows in a long run.
+        if (bonusRows_.size() == bonusRows_.capacity())
+            bonusRows_.reserve(std::max(kFirstBonusRows, bonusRows_.capacity() * 8));
         bonusRows_.push_back({record.gameHistory, record.gapHistory, code == NormalBig, std::nullopt});
         bonusRowOpen_ = true;
         openBonusMedals_ = record.medalHistory;
