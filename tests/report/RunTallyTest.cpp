@@ -70,12 +70,15 @@ std::vector<PlayRecord> craftedRecords(std::uint32_t seed, std::size_t count)
 
 TEST(RunTallyTest, EveryKernelCountsAsTheScalarOne)
 {
-    const std::size_t lengths[] = {0, 1, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 4095, 4097, 9000};
+    const std::size_t lengths[] = {0, 1, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 4095, 4097, 8999, 9000};
     for (const TallyKernel kernel : {TallyKernel::Best, TallyKernel::Sse2, TallyKernel::Avx2}) {
         if (!RunTally::supported(kernel))
             continue;
         for (const std::size_t length : lengths) {
-            const std::vector<PlayRecord> records = craftedRecords(static_cast<std::uint32_t>(length), length);
+            std::vector<PlayRecord> records = craftedRecords(static_cast<std::uint32_t>(length), length);
+            // The longest lengths again with one code throughout, as many as a counter can meet.
+            if (length == 9000)
+                std::ranges::fill(records, PlayRecord{2, 0, 1, 0, 4, 0, 0});
             // Fed whole, and in odd pieces so that a piece may end between a bonus and its gap of 1.
             for (const std::size_t piece : {length, std::size_t{3}, std::size_t{10}}) {
                 RunTally scalar;
