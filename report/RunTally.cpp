@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -245,10 +251,35 @@ CountKernel kernelFor(TallyKernel kernel)
 // counters cannot overflow, and the candidate list fits on the stack whatever add() is handed.
 constexpr std::size_t kChunkRecords = std::size_t{1} << 12;
 
-// Bonus rows reserved at the first: about a run of 10^7 games at the likeliest setting.
-constexpr std::size_t kFirstBonusRows = std::size_t{1} << 16;
+// Bonus rows reserved at the first, in small pages: a short run's; then a large page's worth.
+constexpr std::size_t kFirstBonusRows = std::size_t{1} << 10;
+
+// A large page's size where the system has them: below it, memory comes from the heap.
+constexpr std::size_t kLargePageBytes = std::size_t{2} << 20;
 
 } // namespace
+
+void* allocateLargePages(std::size_t bytes)
+{
+    if (bytes < kLargePageBytes)
+        return ::operator new(bytes);
+    const std::size_t rounded = (bytes + kLargePageBytes - 1) / kLargePageBytes * kLargePageBytes;
+    void* const memory = std::aligned_alloc(kLargePageBytes, rounded);
+    if (memory == nullptr)
+        throw std::bad_alloc();
+#if defined(__linux__)
+    ::madvise(memory, rounded, MADV_HUGEPAGE); // a hint only; failure just means small pages
+#endif
+    return memory;
+}
+
+void freeLargePages(void* memory, std::size_t bytes) noexcept
+{
+    if (bytes < kLargePageBytes)
+        ::operator delete(memory);
+    else
+        std::free(memory);
+}
 
 bool RunTally::supported(TallyKernel kernel)
 {
@@ -299,11 +330,12 @@ void RunTally::bonusStep(const PlayRecord* data, std::size_t i)
         bonusRowOpen_ = false;
     }
     if (winsBonus) {
-        // Grown in large steps: the room reserved but not yet written costs no memory, while
-        // every doubling would copy the rows and touch fresh pages, a fault each, tens of
-        // thousands of rows in a long run.
+        // Grown in large steps, from the second in large pages: the room reserved but not yet
+        // written costs no memory, while every doubling would copy the rows and touch fresh
+        // pages, tens of thousands of rows in a long run.
         if (bonusRows_.size() == bonusRows_.capacity())
-            bonusRows_.reserve(std::max(kFirstBonusRows, bonusRows_.capacity() * 8));
+            bonusRows_.reserve(bonusRows_.empty() ? kFirstBonusRows
+                                                  : std::max(kLargePageBytes / sizeof(BonusRow), bonusRows_.capacity() * 8));
         bonusRows_.push_back({record.gameHistory, record.gapHistory, code == NormalBig, std::nullopt});
         bonusRowOpen_ = true;
         openBonusMedals_ = record.medalHistory;
