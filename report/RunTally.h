@@ -15,6 +15,7 @@
 
 // Memory for many rows that the system may back with large pages: a long run's bonus rows fill
 // megabytes, and each fresh small page costs a fault, together more than writing the rows.
+// Below a large page's size (2 MiB) the memory comes from the ordinary heap.
 void* allocateLargePages(std::size_t bytes);
 void freeLargePages(void* memory, std::size_t bytes) noexcept;
 
