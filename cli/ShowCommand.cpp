@@ -1,6 +1,7 @@
 // dizaruvad-cli show: the report of a .sim file, TAB-separated.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <ostream>
 #include <span>
 #include <string_view>
@@ -52,20 +53,30 @@ int showCommand(const ShowOptions& options, std::ostream& out)
     for (const auto& row : tally.smallWinRows())
         printColumns(out, std::array<std::string_view, 4>{row.caption, row.count, row.rate, row.inverseRate});
     out << '\n';
-    // One row per bonus, tens of thousands in a long run: made in one text, written at once.
-    std::string bonusText;
-    for (const auto& row : tally.bonusRows()) {
-        char number[kIntegerTextCapacity];
-        for (const std::int64_t value : {std::int64_t{row.game}, std::int64_t{row.gap}}) {
-            bonusText.append(number, writeIntegerText(value, number));
-            bonusText += '\t';
+    // One row per bonus, tens of thousands in a long run: made in one buffer, reused, and handed
+    // to the stream in large writes; a text of all rows would touch a fresh page every 4 KiB.
+    {
+        constexpr std::size_t kRowCapacity = 3 * kIntegerTextCapacity + 8;
+        std::array<char, std::size_t{64} << 10> bonusText;
+        std::size_t length = 0;
+        for (const auto& row : tally.bonusRows()) {
+            if (bonusText.size() - length < kRowCapacity) {
+                out.write(bonusText.data(), static_cast<std::streamsize>(length));
+                length = 0;
+            }
+            char* const line = bonusText.data();
+            length += writeIntegerText(row.game, line + length);
+            line[length++] = '\t';
+            length += writeIntegerText(row.gap, line + length);
+            line[length++] = '\t';
+            std::memcpy(line + length, row.isBig ? "BIG\t" : "REG\t", 4);
+            length += 4;
+            if (row.gain)
+                length += writeIntegerText(*row.gain, line + length);
+            line[length++] = '\n';
         }
-        bonusText += row.isBig ? "BIG\t" : "REG\t";
-        if (row.gain)
-            bonusText.append(number, writeIntegerText(*row.gain, number));
-        bonusText += '\n';
+        out.write(bonusText.data(), static_cast<std::streamsize>(length));
     }
-    out << bonusText;
     if (withGames) {
         out << '\n';
         // Formatted a block at a time into one buffer and handed to the stream in large writes.

@@ -13,11 +13,44 @@
 #include "PlayRecord.h"
 #include "RunReport.h"
 
+// Memory for many rows that the system may back with large pages: a long run's bonus rows fill
+// megabytes, and each fresh small page costs a fault, together more than writing the rows.
+// Below a large page's size (2 MiB) the memory comes from the ordinary heap.
+void* allocateLargePages(std::size_t bytes);
+void freeLargePages(void* memory, std::size_t bytes) noexcept;
+
+template <class T>
+struct LargePageAllocator
+{
+    using value_type = T;
+    LargePageAllocator() = default;
+    template <class U>
+    LargePageAllocator(const LargePageAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t count) { return static_cast<T*>(allocateLargePages(count * sizeof(T))); }
+    void deallocate(T* memory, std::size_t count) noexcept { freeLargePages(memory, count * sizeof(T)); }
+    template <class U>
+    friend bool operator==(const LargePageAllocator&, const LargePageAllocator<U>&) noexcept
+    {
+        return true;
+    }
+};
+
+using BonusRowList = std::vector<BonusRow, LargePageAllocator<BonusRow>>;
+
+// How add() counts: one record at a time, or several at once with SSE2 or AVX2 registers. All
+// give the same tallies; Best is the fastest the processor supports.
+enum class TallyKernel { Best, Scalar, Sse2, Avx2 };
+
 class RunTally
 {
 public:
-    // The next records of the run, after those added before.
-    void add(std::span<const PlayRecord> records);
+    static bool supported(TallyKernel kernel);
+
+    // The next records of the run, after those added before. A kernel the processor lacks counts
+    // as Best does.
+    void add(std::span<const PlayRecord> records, TallyKernel kernel = TallyKernel::Best);
 
     std::size_t recordCount() const { return records_; } // E
     std::int32_t gameCount() const { return lastGames_; } // G: gameHistory of the last record
@@ -28,11 +61,16 @@ public:
     // The same texts and rows as RunReport's for the same records.
     std::string summaryText() const;
     std::array<SmallWinRow, kSmallWinCount> smallWinRows() const;
-    const std::vector<BonusRow>& bonusRows() const { return bonusRows_; }
+    const BonusRowList& bonusRows() const { return bonusRows_; }
 
 private:
+    // The bonus list's part of add() for the record at data[i]; the records a kernel may pass
+    // over are those that cannot touch the list (bonus games, and normal games that neither win
+    // a bonus nor have a gap of 1).
+    void bonusStep(const PlayRecord* data, std::size_t i);
+
     std::array<std::int64_t, 8> counts_{}; // normal games by result code, 7 for any code past 6
-    std::vector<BonusRow> bonusRows_;
+    BonusRowList bonusRows_;
     bool bonusRowOpen_ = false;
     std::int32_t openBonusMedals_ = 0; // medals of the record that won the open row's bonus
     std::int32_t lastMedals_ = 0;

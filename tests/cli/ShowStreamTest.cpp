@@ -141,3 +141,21 @@ TEST_F(ShowStreamTest, RunKeepsItsMemoryWhateverItsSize)
 }
 
 } // namespace
+
+// A bonus list of more than twice the 64 KiB that show formats it in at a time.
+TEST(ShowBonusListTest, ListLongerThanOneWriteIsWhole)
+{
+    const fs::path path = fs::temp_directory_path() / ("dizaruvad-show-list-" + std::to_string(::getpid()) + ".sim");
+    Slot slot;
+    SeedRandom(77);
+    PlayHistory history;
+    runSimulation(slot, history, 1'500'000, SettingChoice::chosen(6));
+    writeSimFile(path.string(), slot.GetSetting(), slot.totalGames, history);
+    std::ostringstream out, err;
+    const int result = runCli({"show", path.string()}, out, err);
+    fs::remove(path);
+    ASSERT_EQ(result, kCliOk) << err.str();
+    const std::string expected = expectedShow(history, false);
+    ASSERT_GT(expected.size(), std::size_t{2} * (64 << 10));
+    EXPECT_EQ(out.str(), expected);
+}

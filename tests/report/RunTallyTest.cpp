@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "GameRowLines.h"
 #include "Random.h"
@@ -47,6 +49,70 @@ TEST(RunTallyTest, MatchesTheReportInBlocksOfAnySize)
             EXPECT_TRUE(std::ranges::equal(tally.bonusRows(), report.bonusRows())) << "blocks of " << blockSize;
         }
     }
+}
+
+// Records as files may hold them: every result code and codes past them or negative, bonus and
+// normal games mixed, gaps of 1 inside and outside bonuses, extreme medals.
+std::vector<PlayRecord> craftedRecords(std::uint32_t seed, std::size_t count)
+{
+    std::mt19937 random(seed);
+    const std::int32_t results[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, -1, INT32_MIN, INT32_MAX, 5, 6};
+    const std::int32_t gaps[] = {1, 1, 0, 2, 37, -1, INT32_MAX};
+    const std::int32_t bonusGames[] = {0, 0, 0, 1, 12, -1, INT32_MIN};
+    const std::int32_t medals[] = {0, 1, -7, INT32_MAX, INT32_MIN, 123456};
+    auto pick = [&](const auto& values) { return values[random() % std::size(values)]; };
+    std::vector<PlayRecord> records(count);
+    for (std::size_t i = 0; i < count; ++i)
+        records[i] = {pick(gaps), pick(medals), static_cast<std::int32_t>(i), pick(results), pick(results),
+                      pick(bonusGames), pick(results)};
+    return records;
+}
+
+TEST(RunTallyTest, EveryKernelCountsAsTheScalarOne)
+{
+    const std::size_t lengths[] = {0, 1, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 4095, 4097, 8999, 9000};
+    for (const TallyKernel kernel : {TallyKernel::Best, TallyKernel::Sse2, TallyKernel::Avx2}) {
+        if (!RunTally::supported(kernel))
+            continue;
+        for (const std::size_t length : lengths) {
+            std::vector<PlayRecord> records = craftedRecords(static_cast<std::uint32_t>(length), length);
+            // The longest lengths again with one code throughout, as many as a counter can meet.
+            if (length == 9000)
+                std::ranges::fill(records, PlayRecord{2, 0, 1, 0, 4, 0, 0});
+            // Fed whole, and in odd pieces so that a piece may end between a bonus and its gap of 1.
+            for (const std::size_t piece : {length, std::size_t{3}, std::size_t{10}}) {
+                RunTally scalar;
+                RunTally vector;
+                for (std::size_t first = 0; first < length; first += std::max<std::size_t>(piece, 1)) {
+                    const auto part = std::span(records).subspan(first, std::min(piece, length - first));
+                    scalar.add(part, TallyKernel::Scalar);
+                    vector.add(part, kernel);
+                }
+                const auto where = ::testing::Message()
+                                   << "kernel " << static_cast<int>(kernel) << ", " << length << " records in pieces of " << piece;
+                EXPECT_EQ(vector.summaryText(), scalar.summaryText()) << where;
+                EXPECT_EQ(vector.bigCount(), scalar.bigCount()) << where;
+                EXPECT_EQ(vector.regCount(), scalar.regCount()) << where;
+                EXPECT_EQ(vector.smallWinRows(), scalar.smallWinRows()) << where;
+                EXPECT_TRUE(std::ranges::equal(vector.bonusRows(), scalar.bonusRows())) << where;
+            }
+        }
+    }
+}
+
+// The scalar kernel on the same records against the full report.
+TEST(RunTallyTest, ScalarKernelMatchesTheReportOnCraftedRecords)
+{
+    const std::vector<PlayRecord> records = craftedRecords(7, 5000);
+    PlayHistory history;
+    for (const PlayRecord& record : records)
+        history.append(record);
+    const RunReport report(history);
+    RunTally tally;
+    tally.add(records, TallyKernel::Scalar);
+    EXPECT_EQ(tally.summaryText(), report.summaryText());
+    EXPECT_EQ(tally.smallWinRows(), report.smallWinRows());
+    EXPECT_TRUE(std::ranges::equal(tally.bonusRows(), report.bonusRows()));
 }
 
 TEST(GameRowLinesTest, LinesJoinTheRowTextsWithTabs)
