@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "MinimalGameLoop.h"
+#include "PairReporter.h"
 #include "Random.h"
 #include "SimulationRun.h"
 #include "Slot.h"
@@ -146,44 +147,6 @@ void playBare(benchmark::State& state)
     reportRecords(state, records);
 }
 
-// Prints the median over the pairs of each project/baseline ratio.
-class PairReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const char* sides[][2] = {{"recorded warm", "minimal warm"}, {"recorded cold", "minimal cold"}};
-        std::printf("\nmedian of %d side-by-side pairs (real time):\n", kPairs);
-        for (const auto& [ours, baseline] : sides) {
-            std::vector<double> ratios;
-            for (int pair = 1; pair <= kPairs; ++pair) {
-                const std::string suffix = " #" + std::to_string(pair) + "/iterations:1/real_time";
-                const auto a = seconds_.find(ours + suffix);
-                const auto b = seconds_.find(baseline + suffix);
-                if (a != seconds_.end() && b != seconds_.end())
-                    ratios.push_back(a->second / b->second);
-            }
-            if (ratios.empty())
-                continue;
-            std::sort(ratios.begin(), ratios.end());
-            std::printf("%-14s / %-13s = %.2f (pairs: %.2f to %.2f)\n", ours, baseline, ratios[ratios.size() / 2],
-                        ratios.front(), ratios.back());
-        }
-    }
-
-private:
-    std::map<std::string, double> seconds_;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -203,7 +166,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("Slot::Play bare", playBare)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
     benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
+    PairReporter reporter(kPairs, {{"recorded warm", "minimal warm"}, {"recorded cold", "minimal cold"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "CliCommands.h"
+#include "PairReporter.h"
 #include "Random.h"
 #include "SimFile.h"
 #include "SimulationRun.h"
@@ -114,43 +115,6 @@ void toCharsLines(benchmark::State& state)
     }
 }
 
-class PairReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const char* sides[][2] = {{"show", "read file"}, {"show --games", "to_chars lines"}};
-        std::printf("\nmedian of %d side-by-side pairs (real time):\n", kPairs);
-        for (const auto& [ours, baseline] : sides) {
-            std::vector<double> ratios;
-            for (int pair = 1; pair <= kPairs; ++pair) {
-                const std::string suffix = " #" + std::to_string(pair) + "/iterations:1/real_time";
-                const auto a = seconds_.find(ours + suffix);
-                const auto b = seconds_.find(baseline + suffix);
-                if (a != seconds_.end() && b != seconds_.end())
-                    ratios.push_back(a->second / b->second);
-            }
-            if (ratios.empty())
-                continue;
-            std::sort(ratios.begin(), ratios.end());
-            std::printf("%-13s / %-14s = %.2f (pairs: %.2f to %.2f)\n", ours, baseline, ratios[ratios.size() / 2],
-                        ratios.front(), ratios.back());
-        }
-    }
-
-private:
-    std::map<std::string, double> seconds_;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -174,7 +138,7 @@ int main(int argc, char** argv)
                 ->Iterations(1);
 
     benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
+    PairReporter reporter(kPairs, {{"show", "read file"}, {"show --games", "to_chars lines"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::filesystem::remove_all(folder);
