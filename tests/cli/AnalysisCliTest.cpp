@@ -18,6 +18,7 @@
 #include "Commands.h"
 #include "CliCommands.h"
 #include "CliErrors.h"
+#include "CliFolderTest.h"
 #include "analysis/SettingEstimate.h"
 #include "analysis/Theory.h"
 #include "record/SimFile.h"
@@ -28,23 +29,11 @@ using nlohmann::json;
 
 namespace {
 
-class AnalysisCliTest : public ::testing::Test
+class AnalysisCliTest : public CliFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        folder = fs::temp_directory_path() / ("dizaruvad-analysis-cli-test-" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
+    AnalysisCliTest() : CliFolderTest("dizaruvad-analysis-cli-test-") {}
 
-    int cli(std::vector<std::string> arguments)
-    {
-        out.str({});
-        err.str({});
-        return runCli(arguments, out, err);
-    }
     // Runs a command that must succeed and returns its stdout.
     std::string ok(std::vector<std::string> arguments)
     {
@@ -54,25 +43,6 @@ protected:
         EXPECT_EQ(cli(arguments), 0) << shown << ": " << err.str();
         return out.str();
     }
-
-    std::string path(const std::string& name) const { return (folder / name).string(); }
-    static std::string bytesOf(const std::string& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    std::vector<std::string> filesInFolder() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path folder;
-    std::ostringstream out;
-    std::ostringstream err;
 };
 
 // Two misses, a REG won and its eight games, a normal game, then a BIG won on the last game.

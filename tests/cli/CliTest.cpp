@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CliCommands.h"
+#include "CliFolderTest.h"
 #include "Random.h"
 #include "SimFile.h"
 #include "SimulationRun.h"
@@ -17,44 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class CliTest : public ::testing::Test
+class CliTest : public CliFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        folder = fs::temp_directory_path() / ("dizaruvad-cli-test-" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
-    int cli(std::vector<std::string> arguments)
-    {
-        out.str({});
-        err.str({});
-        return runCli(arguments, out, err);
-    }
-
-    std::string path(const std::string& name) const { return (folder / name).string(); }
-
-    static std::string bytesOf(const std::string& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-
-    std::vector<std::string> filesInFolder() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path folder;
-    std::ostringstream out;
-    std::ostringstream err;
+    CliTest() : CliFolderTest("dizaruvad-cli-test-") {}
 };
 
 TEST_F(CliTest, SeededRunIsReproducibleToTheByte)

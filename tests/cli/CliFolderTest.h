@@ -1,0 +1,63 @@
+// A test fixture that runs dizaruvad-cli in process, as a user types it, inside a fresh folder of
+// its own, and reads back what it wrote.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CliCommands.h"
+
+class CliFolderTest : public ::testing::Test
+{
+protected:
+    explicit CliFolderTest(std::string folderTag) : folderTag_(std::move(folderTag)) {}
+
+    void SetUp() override
+    {
+        folder = std::filesystem::temp_directory_path() / (folderTag_ + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    int cli(std::vector<std::string> arguments)
+    {
+        out.str({});
+        err.str({});
+        return runCli(arguments, out, err);
+    }
+
+    std::string path(const std::string& name) const { return (folder / name).string(); }
+
+    static std::string bytesOf(const std::string& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    std::vector<std::string> filesInFolder() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::filesystem::path folder;
+    std::ostringstream out;
+    std::ostringstream err;
+
+private:
+    std::string folderTag_;
+};
