@@ -45,20 +45,6 @@ protected:
     }
 };
 
-// Two misses, a REG won and its eight games, a normal game, then a BIG won on the last game.
-void writeSmallRun(const std::string& file)
-{
-    PlayHistory history;
-    history.append({1, -3, 1, 0, NormalMiss, 0, 0});
-    history.append({2, -6, 2, 0, NormalMiss, 0, 0});
-    history.append({3, 6, 3, 0, NormalReg, 0, 0});
-    for (int jac = 1; jac <= 8; ++jac)
-        history.append({3, 6 + 14 * jac, 3, BonusJacIn, NormalReg, 1, jac});
-    history.append({1, 115, 4, BonusJacIn, NormalMiss, 0, 0});
-    history.append({2, 127, 5, BonusJacIn, NormalBig, 0, 0});
-    writeSimFile(file, 2, 5, history);
-}
-
 TEST_F(AnalysisCliTest, EveryCommandHasHelpAndTheProgramAVersion)
 {
     for (const std::string command : {"run", "show", "theory", "estimate", "stats", "summarize", "export"}) {
