@@ -43,7 +43,7 @@ const RunReport& recordedReport()
         SeedRandom(kSeed);
         PlayHistory history;
         runSimulation(slot, history, kGames, SettingChoice::chosen(6));
-        return RunReport(history);
+        return RunReport(std::move(history));
     }();
     return report;
 }

@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 #include "PlayHistory.h"
@@ -21,13 +22,13 @@ using Clock = std::chrono::steady_clock;
 // Milliseconds per recorded run, measured by the first benchmark, for the ratio of the others.
 double recordMilliseconds = 0;
 
-const PlayHistory& recordedHistory()
+const std::shared_ptr<const PlayHistory>& recordedHistory()
 {
-    static const PlayHistory history = [] {
+    static const std::shared_ptr<const PlayHistory> history = [] {
         Slot slot;
         SeedRandom(kSeed);
-        PlayHistory recorded;
-        runSimulation(slot, recorded, kGames, SettingChoice::chosen(kSetting));
+        auto recorded = std::make_shared<PlayHistory>();
+        runSimulation(slot, *recorded, kGames, SettingChoice::chosen(kSetting));
         return recorded;
     }();
     return history;
@@ -61,17 +62,17 @@ void BM_RecordRun(benchmark::State& state)
     setMilliseconds(state, measured, true);
 }
 
-// The report rebuilt into one that showed a run before: its rows touch no fresh memory.
+// The report rebuilt into one that showed a run before, reusing its memory.
 void BM_ReportWarm(benchmark::State& state)
 {
-    const PlayHistory& history = recordedHistory();
+    const std::shared_ptr<const PlayHistory>& history = recordedHistory();
     RunReport report(history);
     Clock::duration measured{};
     for (auto _ : state) {
         const auto start = Clock::now();
         report.rebuild(history);
         measured += Clock::now() - start;
-        benchmark::DoNotOptimize(report.gameRows().data());
+        benchmark::DoNotOptimize(report.gameRows().size());
     }
     setMilliseconds(state, measured, false);
 }
@@ -79,7 +80,7 @@ void BM_ReportWarm(benchmark::State& state)
 // The same with a progress callback, as the window passes one.
 void BM_ReportWarmWithProgress(benchmark::State& state)
 {
-    const PlayHistory& history = recordedHistory();
+    const std::shared_ptr<const PlayHistory>& history = recordedHistory();
     RunReport report(history);
     int lastPercent = 0;
     const ReportProgress progress = [&](int percent) { lastPercent = percent; };
@@ -93,17 +94,17 @@ void BM_ReportWarmWithProgress(benchmark::State& state)
     setMilliseconds(state, measured, false);
 }
 
-// A first display: a new report whose rows are fresh memory. Releasing it is not timed.
+// A first display: a new report. Releasing it is not timed.
 void BM_ReportCold(benchmark::State& state)
 {
-    const PlayHistory& history = recordedHistory();
+    const std::shared_ptr<const PlayHistory>& history = recordedHistory();
     Clock::duration measured{};
     for (auto _ : state) {
         std::optional<RunReport> report;
         const auto start = Clock::now();
         report.emplace(history);
         measured += Clock::now() - start;
-        benchmark::DoNotOptimize(report->gameRows().data());
+        benchmark::DoNotOptimize(report->gameRows().size());
         state.PauseTiming();
         report.reset();
         state.ResumeTiming();

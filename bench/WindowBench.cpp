@@ -120,9 +120,9 @@ void BM_ReportPass(benchmark::State& state)
 {
     const auto games = static_cast<std::int32_t>(state.range(0));
     Slot slot;
-    PlayHistory history;
+    auto history = std::make_shared<PlayHistory>();
     SeedRandom(kSeed);
-    runSimulation(slot, history, games, SettingChoice::chosen(kSetting));
+    runSimulation(slot, *history, games, SettingChoice::chosen(kSetting));
     RunReport report;
     for (auto _ : state) {
         report.rebuild(history);

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
-    const RunReport report(contents.history);
+    const RunReport report(std::move(contents.history));
     volatile std::size_t sink = report.summaryText().size();
     for (const SmallWinRow& row : report.smallWinRows())
         sink = sink + row.rate.size() + row.inverseRate.size();

@@ -36,11 +36,13 @@ std::array<std::string, 4> gameRowTexts(const GameRow& row)
             std::string(texts.medal())};
 }
 
-ChartPoint slumpPoint(std::span<const GameRow> rows, std::size_t index)
+ChartPoint slumpPoint(const GameRowSpan& rows, std::size_t index)
 {
-    const std::int32_t y = rows[index].medal;
-    for (std::size_t i = index + 1; i-- > 0;)
-        if (!isBonusSymbol(rows[i].symbol))
-            return {rows[i].play, y};
+    const std::int32_t y = rows.medal(index);
+    for (std::size_t i = index + 1; i-- > 0;) {
+        const GameRow row = rows[i];
+        if (!isBonusSymbol(row.symbol))
+            return {row.play, y};
+    }
     return {0, y};
 }

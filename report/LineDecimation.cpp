@@ -16,17 +16,17 @@ struct SlumpLineIndex::Search
     std::size_t highUnit = 0;
 };
 
-SlumpLineIndex::SlumpLineIndex(std::span<const GameRow> rows)
+SlumpLineIndex::SlumpLineIndex(GameRowSpan rows)
 {
     assign(rows);
 }
 
-SlumpLineScan scanSlumpLine(std::span<const GameRow> rows)
+SlumpLineScan scanSlumpLine(GameRowSpan rows)
 {
     SlumpLineScan scan;
     std::size_t stack = 0;
     std::int32_t x = 0; // rows before the first normal row stand at X = 0
-    for (const GameRow& row : rows) {
+    for (const GameRow row : rows) {
         if (isBonusSymbol(row.symbol)) {
             scan.longestBonusStack = std::max(scan.longestBonusStack, ++stack);
             continue;
@@ -40,23 +40,23 @@ SlumpLineScan scanSlumpLine(std::span<const GameRow> rows)
     for (std::size_t block = 0; block < scan.blocks.size(); ++block) {
         const std::size_t first = block * kFanOut;
         const std::size_t last = std::min(first + kFanOut, rows.size());
-        std::int32_t low = rows[first].medal;
+        std::int32_t low = rows.medal(first);
         std::int32_t high = low;
         for (std::size_t i = first + 1; i < last; ++i) {
-            low = std::min(low, rows[i].medal);
-            high = std::max(high, rows[i].medal);
+            low = std::min(low, rows.medal(i));
+            high = std::max(high, rows.medal(i));
         }
         scan.blocks[block] = {low, high};
     }
     return scan;
 }
 
-void SlumpLineIndex::assign(std::span<const GameRow> rows)
+void SlumpLineIndex::assign(GameRowSpan rows)
 {
     assign(rows, scanSlumpLine(rows));
 }
 
-void SlumpLineIndex::assign(std::span<const GameRow> rows, const SlumpLineScan& scan)
+void SlumpLineIndex::assign(GameRowSpan rows, const SlumpLineScan& scan)
 {
     rows_ = rows;
     ownRows_.clear();
@@ -83,16 +83,16 @@ void SlumpLineIndex::assign(std::span<const GameRow> rows, const SlumpLineScan& 
 
 void SlumpLineIndex::buildLevels()
 {
-    const std::span<const GameRow> rows = rows_;
+    const GameRowSpan rows = rows_;
     std::vector<Bounds> level((rows.size() + kFanOut - 1) / kFanOut);
     for (std::size_t block = 0; block < level.size(); ++block) {
         const std::size_t first = block * kFanOut;
         const std::size_t last = std::min(first + kFanOut, rows.size());
-        std::int32_t low = rows[first].medal;
+        std::int32_t low = rows.medal(first);
         std::int32_t high = low;
         for (std::size_t i = first + 1; i < last; ++i) {
-            low = std::min(low, rows[i].medal);
-            high = std::max(high, rows[i].medal);
+            low = std::min(low, rows.medal(i));
+            high = std::max(high, rows.medal(i));
         }
         level[block] = {low, high};
     }
@@ -172,12 +172,12 @@ std::size_t SlumpLineIndex::upperBound(double value) const
 // Level -1 is the records themselves.
 std::int32_t SlumpLineIndex::lowAt(int level, std::size_t unit) const
 {
-    return level < 0 ? rows_[unit].medal : levels_[static_cast<std::size_t>(level)][unit].low;
+    return level < 0 ? rows_.medal(unit) : levels_[static_cast<std::size_t>(level)][unit].low;
 }
 
 std::int32_t SlumpLineIndex::highAt(int level, std::size_t unit) const
 {
-    return level < 0 ? rows_[unit].medal : levels_[static_cast<std::size_t>(level)][unit].high;
+    return level < 0 ? rows_.medal(unit) : levels_[static_cast<std::size_t>(level)][unit].high;
 }
 
 std::size_t SlumpLineIndex::unitCount(int level) const
@@ -300,7 +300,7 @@ void decimateSlumpLine(const SlumpLineIndex& line, double xMin, double xMax, int
         out.push_back(line.point(last));
 }
 
-std::vector<ChartPoint> markerPoints(std::span<const GameRow> rows, NormalResultCode code)
+std::vector<ChartPoint> markerPoints(GameRowSpan rows, NormalResultCode code)
 {
     std::vector<ChartPoint> markers;
     forEachMarkerPoint(rows, [&markers, code](NormalResultCode found, std::int32_t x, std::int32_t y) {

@@ -63,7 +63,7 @@ struct SlumpLineScan
 };
 
 // The scan of rows on its own.
-SlumpLineScan scanSlumpLine(std::span<const GameRow> rows);
+SlumpLineScan scanSlumpLine(GameRowSpan rows);
 
 // The slump line of a displayed run read straight from its game rows (no copy per record),
 // with a coarse pyramid of per-block lowest and highest balances for range queries.
@@ -80,17 +80,17 @@ public:
     static constexpr std::size_t kFanOut = 64; // rows per first-level block, blocks per higher block
 
     SlumpLineIndex() = default;
-    explicit SlumpLineIndex(std::span<const GameRow> rows);
+    explicit SlumpLineIndex(GameRowSpan rows);
 
-    void assign(std::span<const GameRow> rows);
+    void assign(GameRowSpan rows);
     // The same index from the scan of these rows (scanSlumpLine(rows), or the report's).
-    void assign(std::span<const GameRow> rows, const SlumpLineScan& scan);
+    void assign(GameRowSpan rows, const SlumpLineScan& scan);
     void clear();
 
     bool empty() const { return rows_.empty(); }
     std::size_t size() const { return rows_.size(); }
     // The rows the line is drawn from: those given, or the index's sorted copy of their points.
-    std::span<const GameRow> rows() const { return rows_; }
+    GameRowSpan rows() const { return rows_; }
     // Whether the index drew its points from a copy rather than the rows given.
     bool copied() const { return !ownRows_.empty(); }
 
@@ -132,7 +132,7 @@ private:
     void buildLevels();
     void buildUpperLevels();
 
-    std::span<const GameRow> rows_;
+    GameRowSpan rows_;
     std::vector<GameRow> ownRows_;
     // levels_[k][i]: bounds of block i of level k, which covers kFanOut^(k+1) records. The top
     // level has one block.
@@ -150,7 +150,7 @@ void decimateSlumpLine(const SlumpLineIndex& line, double xMin, double xMax, int
 // The points of the markers of normal result `code` on the slump line in ascending X, an equal X
 // in record order (for a run, record order). Kept side by side, since thinning reads every
 // marker in view.
-std::vector<ChartPoint> markerPoints(std::span<const GameRow> rows, NormalResultCode code);
+std::vector<ChartPoint> markerPoints(GameRowSpan rows, NormalResultCode code);
 
 // The markers of one series in ascending X, as markerPoints gives them, with the lowest and
 // highest balance of each block of them: a block that falls into one pixel column, all of whose

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
-#include "BackgroundPrefault.h"
-#include "MachineNumbers.h"
 #include "NumberText.h"
 
 namespace {
@@ -16,12 +15,6 @@ constexpr std::array<std::string_view, kSmallWinCount> kSmallWinCaptions = {
 constexpr std::array<std::string_view, kSmallWinCount> kPieLabels = {
     "2枚チェリー", "4枚チェリー", "山", "三尺玉", "リプレイ"};
 
-// The progress bar's position after record index: division first, truncated toward zero.
-int percentDone(std::size_t index, std::size_t records)
-{
-    return static_cast<int>(static_cast<double>(index + 1) / static_cast<double>(records) * 100.0);
-}
-
 // The bonus probability as the summary shows it: G div count in single precision, 0 without a bonus.
 float bonusProbability(std::int32_t games, std::int64_t count)
 {
@@ -30,26 +23,26 @@ float bonusProbability(std::int32_t games, std::int64_t count)
 
 } // namespace
 
-// Working values carried from one stretch of records to the next.
-struct RunReport::PassState
+RunReport::RunReport(std::shared_ptr<const PlayHistory> history, const ReportProgress& progress)
 {
-    // Indexed by RowSymbol; only the normal results 0 to 6 are read in the end.
-    std::array<std::int64_t, 16> symbolCounts{};
-    bool bonusRowOpen = false;
-    std::size_t openBonusRecord = 0;
-    // The slump line's scan: X of the latest normal row and the bonus rows since it.
-    std::int32_t lineX = 0;
-    std::size_t bonusStack = 0;
-};
-
-RunReport::RunReport(const PlayHistory& history, const ReportProgress& progress)
-{
-    rebuild(history, progress);
+    rebuild(std::move(history), progress);
 }
 
-void RunReport::rebuild(const PlayHistory& history, const ReportProgress& progress)
+RunReport::RunReport(PlayHistory&& history, const ReportProgress& progress)
 {
-    const std::span<const PlayRecord> records = history.records();
+    rebuild(std::move(history), progress);
+}
+
+void RunReport::rebuild(PlayHistory&& history, const ReportProgress& progress)
+{
+    rebuild(std::make_shared<const PlayHistory>(std::move(history)), progress);
+}
+
+void RunReport::rebuild(std::shared_ptr<const PlayHistory> history, const ReportProgress& progress)
+{
+    if (!history)
+        throw std::invalid_argument("no play history");
+    const std::span<const PlayRecord> records = history->records();
     if (records.empty())
         throw std::invalid_argument("the play history holds no record");
     const std::int32_t games = records.back().gameHistory;
@@ -57,131 +50,35 @@ void RunReport::rebuild(const PlayHistory& history, const ReportProgress& progre
         throw std::invalid_argument("the play history's last game number is below 1");
 
     try {
-        const std::size_t count = records.size();
-        bonusRows_.clear();
-        // Emptied first so that growing copies nothing; within the capacity of an earlier
-        // report this touches no fresh memory.
-        gameRows_.clear();
-        gameRows_.resize(count);
-        constexpr std::size_t kFanOut = SlumpLineIndex::kFanOut;
-        lineScan_.ascending = true;
-        lineScan_.longestBonusStack = 0;
-        lineScan_.blocks.assign((count + kFanOut - 1) / kFanOut,
-                                {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()});
-        // Fresh rows are faulted in beside the pass rather than page by page inside it.
-        BackgroundPrefault prefault;
-        prefault.start(gameRows_.data(), count * sizeof(GameRow));
-
-        PassState state;
-        if (!progress) {
-            fillRows(records, 0, count, state);
-        } else {
-            // Stretches of records that share one progress value, so the loop itself checks nothing.
-            std::size_t first = 0;
-            while (first < count) {
-                const int percent = percentDone(first, count);
-                std::size_t last = first;
-                std::size_t high = count - 1;
-                while (last < high) {
-                    const std::size_t middle = last + (high - last + 1) / 2;
-                    if (percentDone(middle, count) == percent)
-                        last = middle;
-                    else
-                        high = middle - 1;
-                }
-                fillRows(records, first, last + 1, state);
-                progress(percent);
-                first = last + 1;
-            }
-        }
-
+        clear();
+        history_ = std::move(history);
+        records_ = records;
+        runReportPass(records, pass_, progress, reportPassSplit(records.size()));
         gameCount_ = games;
         finalMedals_ = records.back().medalHistory;
-        for (std::size_t code = 0; code < resultCounts_.size(); ++code)
-            resultCounts_[code] = state.symbolCounts[code];
     } catch (...) {
         clear();
         throw;
     }
 }
 
-void RunReport::fillRows(std::span<const PlayRecord> records, std::size_t first, std::size_t last,
-                         PassState& state)
-{
-    constexpr std::size_t kFanOut = SlumpLineIndex::kFanOut;
-    GameRow* const rows = gameRows_.data();
-    std::array<std::int64_t, 16> counts{};
-    bool ascending = lineScan_.ascending;
-    std::size_t longestStack = lineScan_.longestBonusStack;
-    std::int32_t x = state.lineX;
-    std::size_t stack = state.bonusStack;
-    // Block by block of the line index, so that each block's balance bounds stay in registers.
-    for (std::size_t j = first; j < last;) {
-        const std::size_t block = j / kFanOut;
-        const std::size_t blockEnd = std::min(last, (block + 1) * kFanOut);
-        std::int32_t low = lineScan_.blocks[block].low;
-        std::int32_t high = lineScan_.blocks[block].high;
-        for (; j < blockEnd; ++j) {
-            const PlayRecord& record = records[j];
-            const GameRow row = gameRowOf(record);
-            rows[j] = row;
-            ++counts[row.symbol];
-            low = std::min(low, row.medal);
-            high = std::max(high, row.medal);
-            if (isBonusSymbol(row.symbol)) {
-                ++stack;
-                longestStack = std::max(longestStack, stack);
-            } else {
-                stack = 0;
-                ascending = ascending && row.play >= x;
-                x = row.play;
-            }
-            // Only normal games touch the bonus list: one that wins a bonus, or the first one after
-            // a bonus (gap 1) while its row waits for the gain.
-            const bool winsBonus = row.symbol == NormalBig || row.symbol == NormalReg;
-            const bool closesBonus = state.bonusRowOpen && row.symbol < kBonusSymbolFlag && record.gapHistory == 1;
-            if (winsBonus || closesBonus) [[unlikely]]
-                updateBonusRows(records, j, state);
-        }
-        lineScan_.blocks[block] = {low, high};
-    }
-    lineScan_.ascending = ascending;
-    lineScan_.longestBonusStack = longestStack;
-    state.lineX = x;
-    state.bonusStack = stack;
-    for (std::size_t i = 0; i < counts.size(); ++i)
-        state.symbolCounts[i] += counts[i];
-}
-
-void RunReport::updateBonusRows(std::span<const PlayRecord> records, std::size_t index, PassState& state)
-{
-    const PlayRecord& record = records[index];
-    if (state.bonusRowOpen && record.gapHistory == 1) {
-        bonusRows_.back().gain = std::int64_t{records[index - 1].medalHistory}
-                                 - records[state.openBonusRecord].medalHistory + machine::kBonusWinPayout;
-        state.bonusRowOpen = false;
-    }
-    const std::int32_t result = record.normalResultHistory;
-    if (result == NormalBig || result == NormalReg) {
-        bonusRows_.push_back({record.gameHistory, record.gapHistory, result == NormalBig, std::nullopt});
-        state.bonusRowOpen = true;
-        state.openBonusRecord = index;
-    }
-}
-
 void RunReport::clear()
 {
+    history_.reset();
+    records_ = {};
     gameCount_ = 0;
     finalMedals_ = 0;
-    resultCounts_ = {};
-    bonusRows_.clear();
-    gameRows_.clear();
-    lineScan_ = {};
+    // Emptied in place: the next report reuses the memory.
+    pass_.resultCounts = {};
+    pass_.bonusRows.clear();
+    pass_.lineScan.ascending = true;
+    pass_.lineScan.longestBonusStack = 0;
+    pass_.lineScan.blocks.clear();
 }
 
 std::int64_t RunReport::resultCount(std::int32_t code) const
 {
-    return code >= 0 && code < static_cast<std::int32_t>(resultCounts_.size()) ? resultCounts_[code] : 0;
+    return code >= 0 && code < static_cast<std::int32_t>(pass_.resultCounts.size()) ? pass_.resultCounts[code] : 0;
 }
 
 std::string RunReport::summaryText() const
@@ -192,7 +89,7 @@ std::string RunReport::summaryText() const
 std::array<SmallWinRow, kSmallWinCount> RunReport::smallWinRows() const
 {
     std::array<std::int64_t, kSmallWinCount> counts;
-    std::copy_n(resultCounts_.begin(), kSmallWinCount, counts.begin());
+    std::copy_n(pass_.resultCounts.begin(), kSmallWinCount, counts.begin());
     return ::smallWinRows(counts, gameCount_);
 }
 
@@ -209,7 +106,7 @@ std::array<PieSlice, kSmallWinCount> RunReport::pieSlices() const
 {
     std::array<PieSlice, kSmallWinCount> slices;
     for (std::size_t i = 0; i < kSmallWinCount; ++i)
-        slices[i] = {kPieLabels[i], resultCounts_[i]};
+        slices[i] = {kPieLabels[i], pass_.resultCounts[i]};
     return slices;
 }
 

@@ -354,16 +354,22 @@ void TMainForm::refuseRunBeyondMemory(std::int32_t plays, bool displayed) const
     const std::optional<std::uint64_t> available = availableMemory_();
     if (!available)
         return;
-    const std::uint64_t needed = bytesNeededForRun(expectedRecordCountAtMost(plays), history_.capacity(),
-                                                   report_.recordCount(), displayed);
+    // A batch cannot play into the history on display, which the display goes on reading.
+    const std::size_t capacity = !displayed && historyShown() ? 0 : history_->capacity();
+    const std::uint64_t needed = bytesNeededForRun(expectedRecordCountAtMost(plays), capacity);
     if (needed > *available)
         throw InputError(kRunBeyondMemory.arg(plays).arg(megabytes(needed)).arg(megabytes(*available)));
 }
 
+bool TMainForm::historyShown() const
+{
+    return report_.history() == history_;
+}
+
 void TMainForm::forgetRun()
 {
-    // The run is lost; its memory goes back to the system.
-    history_ = PlayHistory();
+    // The run is lost; its memory goes back to the system unless the display still reads it.
+    history_ = std::make_shared<PlayHistory>();
 }
 
 void TMainForm::RunSimulation()
@@ -373,12 +379,20 @@ void TMainForm::RunSimulation()
     const std::int32_t plays = playCountFromEdit();
     const SettingChoice choice = settingChoiceFromBox();
     analysisMenu_->forgetShownRun();
-    beginRun(slot_, history_, choice);
+    chooseSetting(slot_, choice);
     ui->Label3->setText(choice.hidden ? kHiddenSettingHint : QString());
     // One pass over pending events lets the window show the texts and states set so far before
     // the long loop; the busy flag keeps the commands chosen meanwhile from starting.
     QCoreApplication::processEvents();
-    playRun(slot_, history_, plays);
+    // That pass was the last to paint the display before the run: a single run is shown next,
+    // and the display lets go of the history so that the run can reuse its memory. (A batch made
+    // a history of its own before its first run.)
+    if (historyShown()) {
+        clearResults();
+        report_.clear();
+    }
+    history_->clear();
+    playRun(slot_, *history_, plays);
 }
 
 void TMainForm::RunBatchSimulation()
@@ -389,6 +403,9 @@ void TMainForm::RunBatchSimulation()
     }
     const std::int32_t count = wholeNumberFrom(ui->SimNumEdit->text());
     const std::string base = localPath(SaveDialog.fileName());
+    // The display keeps showing its run while the batch plays.
+    if (historyShown())
+        history_ = std::make_shared<PlayHistory>();
     for (std::int32_t i = 1; i <= count; ++i) {
         ui->StartButton->setEnabled(false);
         RunSimulation();
@@ -399,7 +416,7 @@ void TMainForm::RunBatchSimulation()
         setMessage(kSavingTo + displayPath(path));
         ui->ProgressBar1->setValue(static_cast<int>(std::int64_t{100} * i / count));
         try {
-            writeSimFile(path, setting, games, history_);
+            writeSimFile(path, setting, games, *history_);
         } catch (const SimFileError&) {
             // The run in hand is not written and no later run is made; earlier files stay.
             ui->ProgressBar1->setValue(progressBefore);
@@ -458,12 +475,12 @@ void TMainForm::ShowResults()
 
     ui->ResultLabel->setText(fromUtf8(report_.summaryText()));
     ui->FileSaveMenu->setEnabled(true);
-    analysisMenu_->runShown();
+    analysisMenu_->runShown({report_.gameCount(), report_.bigCount(), report_.regCount()});
 }
 
 QString TMainForm::ResultListViewData(int row, int column) const
 {
-    const std::span<const GameRow> rows = report_.gameRows();
+    const GameRowSpan rows = report_.gameRows();
     if (row < 0 || static_cast<std::size_t>(row) >= rows.size())
         return {};
     const GameRowTexts texts(rows[static_cast<std::size_t>(row)]);
@@ -489,8 +506,8 @@ void TMainForm::FileOpenMenuClick()
     ui->StartButton->setEnabled(false);
     setMessage(kReading);
     try {
-        SimFileContents contents = readSimFile(localPath(OpenDialog.fileName()), {sizeof(GameRow), availableMemory_});
-        history_ = std::move(contents.history);
+        SimFileContents contents = readSimFile(localPath(OpenDialog.fileName()), {0, availableMemory_});
+        history_ = std::make_shared<PlayHistory>(std::move(contents.history));
         ui->FlevelComboBox->setEditText(QString::number(contents.setting));
         ui->PlayNumEdit->setText(QString::number(contents.playCount));
         ShowResults();
@@ -525,7 +542,7 @@ void TMainForm::FileSaveMenuClick()
         return;
     const CommandScope scope(busy_);
     // A run cut short by a lack of memory leaves no history; a file of none could not be opened.
-    if (history_.empty()) {
+    if (history_->empty()) {
         showError(kNothingToSave);
         return;
     }
@@ -534,7 +551,7 @@ void TMainForm::FileSaveMenuClick()
     if (!SaveDialog.execute(this))
         return;
     try {
-        writeSimFile(localPath(SaveDialog.fileName()), setting, games, history_);
+        writeSimFile(localPath(SaveDialog.fileName()), setting, games, *history_);
         setMessage(kSaved);
     } catch (const SimFileError& error) {
         showError(kSaveFailed + QLatin1Char('\n') + fileErrorDetails(error));

@@ -43,7 +43,7 @@ public:
 
     // The machine and the record of its latest run (or of the file opened last), read-only.
     const Slot& slot() const { return slot_; }
-    const PlayHistory& playHistory() const { return history_; }
+    const PlayHistory& playHistory() const { return *history_; }
 
     // The texts of row `row` of the per-game list, column by column: "PLAY数", "PLAY数2",
     // "絵柄", "メダル数". The list's model asks for them while it paints.
@@ -86,6 +86,7 @@ private:
     std::int32_t playCountFromEdit() const;
     SettingChoice settingChoiceFromBox() const;
     void refuseRunBeyondMemory(std::int32_t plays, bool displayed) const;
+    bool historyShown() const;
     void forgetRun();
 
     void setMessage(const QString& text);
@@ -107,8 +108,10 @@ private:
     AnalysisMenu* analysisMenu_ = nullptr;
 
     Slot slot_;
-    PlayHistory history_;
-    // What the display shows; kept apart from the history, which a batch overwrites.
+    // The play history of the latest run or file. The report shares the one on display: a single
+    // run plays into it once the display has let go of it, a batch into a history of its own.
+    std::shared_ptr<PlayHistory> history_ = std::make_shared<PlayHistory>();
+    // What the display shows, read from the history it shares.
     RunReport report_;
 
     // Set while a command works, so that the commands chosen at a run's pass over pending

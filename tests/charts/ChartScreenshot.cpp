@@ -41,7 +41,7 @@ int main(int argc, char* argv[])
     SeedRandom(20240611);
     PlayHistory history;
     runSimulation(slot, history, 100000, SettingChoice::chosen(6));
-    const RunReport report(history);
+    const RunReport report(std::move(history));
 
     QWidget window;
     window.resize(605, 4 + 149 + 213 - 1 + 4 + 173 + 4);

@@ -130,7 +130,7 @@ RunReport seededReport(std::int32_t games)
     SeedRandom(20240611);
     PlayHistory history;
     runSimulation(slot, history, games, SettingChoice::chosen(6));
-    return RunReport(history);
+    return RunReport(std::move(history));
 }
 
 } // namespace
@@ -514,7 +514,7 @@ void ChartWidgetsTest::markersOfAFileWithAnyNumbersStayInTheView()
     for (const std::int32_t game : {100, 150, 160, -2000000000, kMin, 160, kMax, 200})
         for (NormalResultCode code : SlumpChartView::kMarkerOrder)
             history.append(normalGame(game, 1, code, std::array{kMax, kMin, 5}[history.records().size() % 3]));
-    const RunReport report(history);
+    const RunReport report(std::move(history));
     SlumpChartView view;
     showSized(view, 597, 213);
     view.showRun(report);

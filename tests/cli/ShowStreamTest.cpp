@@ -31,7 +31,8 @@ namespace {
 // The text of show, made from the full report of the whole history.
 std::string expectedShow(const PlayHistory& history, bool games)
 {
-    const RunReport report(history);
+    // The report lives only here: it may read the caller's history without owning it.
+    const RunReport report(std::shared_ptr<const PlayHistory>(std::shared_ptr<const PlayHistory>(), &history));
     std::string text = report.summaryText() + "\n\n";
     for (const auto& row : report.smallWinRows())
         text += row.caption + '\t' + row.count + '\t' + row.rate + '\t' + row.inverseRate + '\n';

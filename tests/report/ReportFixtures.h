@@ -29,4 +29,14 @@ inline PlayHistory historyOf(std::initializer_list<PlayRecord> records)
     return history;
 }
 
+// A copy of history, for a report of a run that the test goes on reading itself.
+inline PlayHistory copyOf(const PlayHistory& history)
+{
+    PlayHistory copy;
+    copy.reserve(history.size());
+    for (const PlayRecord& record : history.records())
+        copy.append(record);
+    return copy;
+}
+
 } // namespace reportfixtures

@@ -51,7 +51,7 @@ TEST(RunReport, RegRowsAndTheRowTheyClose)
         history.append(bonusGame(2, 2, BonusJacIn, 1, jac, 9 + 14 * jac, NormalReg));
     history.append(normalGame(3, 1, NormalCherry2, 120));
 
-    const RunReport report(history);
+    const RunReport report(copyOf(history));
     const std::vector<Texts> texts = allGameRowTexts(report);
     ASSERT_EQ(texts.size(), 11u);
     EXPECT_EQ(texts[0], (Texts{"1", "1", "", "-3"}));
@@ -87,7 +87,7 @@ TEST(RunReport, BonusWonRightAfterABonusClosesThatRowFirst)
     history.append(bonusGame(2, 1, BonusCherry2, 1, 0, 135, NormalBig));
     history.append(normalGame(3, 1, NormalMiss, 132));
 
-    const RunReport report(history);
+    const RunReport report(copyOf(history));
     EXPECT_EQ(bonusRowsOf(report), (std::vector<BonusRow>{{1, 1, false, 124 - 12 + 15}, {2, 1, true, 135 - 136 + 15}}));
     const BonusBar second = bonusBarOf(1, report.bonusRows()[1]);
     EXPECT_EQ(second.number, 2);
@@ -172,31 +172,29 @@ TEST(RunReport, ProgressReportsEachPercentOnceUpTo100)
 
     calls.clear();
     const PlayHistory history = normalGames(1000, {{10, NormalBig}, {11, NormalCherry4}, {999, NormalReg}}, -8);
-    const RunReport withProgress(history, record);
+    const RunReport withProgress(copyOf(history), record);
     ASSERT_EQ(calls.size(), 101u);
     for (int percent = 0; percent <= 100; ++percent)
         EXPECT_EQ(calls[percent], percent);
 
     // Stretching the pass changes nothing of the report.
-    const RunReport without(history);
+    const RunReport without(copyOf(history));
     EXPECT_TRUE(std::ranges::equal(withProgress.gameRows(), without.gameRows()));
     EXPECT_EQ(bonusRowsOf(withProgress), bonusRowsOf(without));
     EXPECT_EQ(withProgress.summaryText(), without.summaryText());
 }
 
-TEST(RunReport, RebuildReusesTheRowsAndReplacesEverything)
+TEST(RunReport, RebuildReplacesEverything)
 {
     RunReport report(normalGames(5000, {{3, NormalBig}, {4, NormalReg}, {7, NormalSansyaku}}, 40));
-    const GameRow* const rows = report.gameRows().data();
 
     PlayHistory smaller = historyOf({normalGame(1, 1, NormalReg, 12)});
     for (std::int32_t jac = 1; jac <= 8; ++jac)
         smaller.append(bonusGame(1, 1, BonusJacIn, 1, jac, 12 + 14 * jac, NormalReg));
     smaller.append(normalGame(2, 1, NormalMiss, 121));
-    report.rebuild(smaller);
+    report.rebuild(copyOf(smaller));
 
-    const RunReport fresh(smaller);
-    EXPECT_EQ(report.gameRows().data(), rows);
+    const RunReport fresh(copyOf(smaller));
     EXPECT_TRUE(std::ranges::equal(report.gameRows(), fresh.gameRows()));
     EXPECT_EQ(bonusRowsOf(report), bonusRowsOf(fresh));
     EXPECT_EQ(report.summaryText(), fresh.summaryText());
@@ -258,7 +256,7 @@ TEST(RunReport, AgreesWithARecordedRun)
     runSimulation(slot, history, 30000, SettingChoice::chosen(6));
     ASSERT_GT(slot.bigCount, 0);
     ASSERT_GT(slot.regCount, 0);
-    expectConsistentWithRun(RunReport(history), history, slot, 30000);
+    expectConsistentWithRun(RunReport(copyOf(history)), history, slot, 30000);
 }
 
 TEST(RunReport, AgreesWithARunThatStartsInsideACarriedOverBonus)
@@ -278,8 +276,8 @@ TEST(RunReport, AgreesWithARunThatStartsInsideACarriedOverBonus)
 
     runSimulation(slot, history, 2000, SettingChoice::chosen(6));
     ASSERT_TRUE(history[0].isBonusGame());
-    EXPECT_EQ(slumpPoint(RunReport(history).gameRows(), 0).x, 0);
-    expectConsistentWithRun(RunReport(history), history, slot, 2000);
+    EXPECT_EQ(slumpPoint(RunReport(copyOf(history)).gameRows(), 0).x, 0);
+    expectConsistentWithRun(RunReport(copyOf(history)), history, slot, 2000);
 }
 
 // The slump line's scan gathered by the pass equals a scan of the finished rows: on a recorded run
@@ -306,16 +304,16 @@ TEST(RunReport, GathersTheScanOfItsRows)
     for (const PlayHistory* history : {&recorded, &descending, &longStack}) {
         for (const bool withProgress : {false, true}) {
             if (withProgress)
-                report.rebuild(*history, [](int) {});
+                report.rebuild(copyOf(*history), [](int) {});
             else
-                report.rebuild(*history);
+                report.rebuild(copyOf(*history));
             const SlumpLineScan expected = scanSlumpLine(report.gameRows());
             EXPECT_EQ(report.slumpLineScan(), expected) << history->size() << ' ' << withProgress;
         }
     }
-    EXPECT_FALSE(RunReport(descending).slumpLineScan().ascending);
-    EXPECT_GT(RunReport(longStack).slumpLineScan().longestBonusStack, SlumpLineIndex::kLongestBonusStack);
-    EXPECT_TRUE(RunReport(recorded).slumpLineScan().ascending);
+    EXPECT_FALSE(RunReport(copyOf(descending)).slumpLineScan().ascending);
+    EXPECT_GT(RunReport(copyOf(longStack)).slumpLineScan().longestBonusStack, SlumpLineIndex::kLongestBonusStack);
+    EXPECT_TRUE(RunReport(copyOf(recorded)).slumpLineScan().ascending);
 }
 
 // The line index made from the report's scan answers as one made from the rows alone.
@@ -325,7 +323,7 @@ TEST(RunReport, LineIndexFromItsScanMatchesOneFromTheRows)
     SeedRandom(99);
     PlayHistory history;
     runSimulation(slot, history, 20000, SettingChoice::chosen(6));
-    const RunReport report(history, [](int) {});
+    const RunReport report(copyOf(history), [](int) {});
     SlumpLineIndex fromScan;
     fromScan.assign(report.gameRows(), report.slumpLineScan());
     const SlumpLineIndex fromRows(report.gameRows());

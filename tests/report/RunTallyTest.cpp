@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GameRowLines.h"
+#include "ReportFixtures.h"
 #include "Random.h"
 #include "RunReport.h"
 #include "SimulationRun.h"
@@ -35,7 +36,7 @@ TEST(RunTallyTest, MatchesTheReportInBlocksOfAnySize)
         runOf(4, 5000, SettingChoice::chosen(0)),
     };
     for (const PlayHistory& history : histories) {
-        const RunReport report(history);
+        const RunReport report(reportfixtures::copyOf(history));
         for (const std::size_t blockSize : {std::size_t{1}, std::size_t{13}, history.size()}) {
             RunTally tally;
             const auto records = history.records();
@@ -107,7 +108,7 @@ TEST(RunTallyTest, ScalarKernelMatchesTheReportOnCraftedRecords)
     PlayHistory history;
     for (const PlayRecord& record : records)
         history.append(record);
-    const RunReport report(history);
+    const RunReport report(std::move(history));
     RunTally tally;
     tally.add(records, TallyKernel::Scalar);
     EXPECT_EQ(tally.summaryText(), report.summaryText());

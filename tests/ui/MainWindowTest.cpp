@@ -213,6 +213,7 @@ private slots:
     void batchFileNamesTagTheFileNameOnly();
     void cancelledBatchRunsNothing();
     void batchWriteFailureKeepsEarlierFiles();
+    void batchLeavesTheShownRunOnDisplay();
 
     void saveThenOpenRoundTripsByteForByte();
     void openShowsTheFileButLeavesTheMachine();
@@ -917,6 +918,49 @@ void MainWindowTest::batchWritesOneFilePerRun()
     QCOMPARE(shown.gameRows, 0);
     QVERIFY(shown.summary.isEmpty());
     QVERIFY(!shown.saveEnabled);
+}
+
+void MainWindowTest::batchLeavesTheShownRunOnDisplay()
+{
+    // What the display draws from the records it shows: every row, the line at the full view and
+    // zoomed, and the markers of a series.
+    auto* slump = part<SlumpChartView>("SlumpChart");
+    const auto drawn = [&] {
+        QStringList texts = modelTexts(part<VirtualListView>("ResultListView")->model());
+        const QRectF zoom(slump->chart()->plotArea().center(), QSizeF(40, 30));
+        for (const bool zoomed : {false, true}) {
+            if (zoomed)
+                slump->zoomTo(zoom);
+            for (const QPointF& point : slump->slumpSeries()->points())
+                texts.append(QStringLiteral("%1,%2").arg(point.x()).arg(point.y()));
+            for (const ChartPoint& point : slump->shownMarkers(NormalCherry4))
+                texts.append(QStringLiteral("%1:%2").arg(point.x).arg(point.y));
+        }
+        slump->resetView();
+        return texts;
+    };
+    part<QCheckBox>("Che4CheckBox")->click();
+    runOnce(QStringLiteral("2000"), QStringLiteral("6"));
+    const ShownRun shown = display();
+    const QStringList before = drawn();
+
+    setInputs(QStringLiteral("3000"), QStringLiteral("1"), QStringLiteral("2"));
+    dialogs->choose(path(QStringLiteral("b.sim")));
+    start();
+    QCOMPARE(message(), QStringLiteral("シミュレーションファイルに保存完了"));
+    QCOMPARE(window->playHistory().back().gameHistory, 3000);
+
+    const ShownRun after = display();
+    QCOMPARE(after.summary, shown.summary);
+    QCOMPARE(after.gameRows, shown.gameRows);
+    QCOMPARE(after.bonusRows, shown.bonusRows);
+    QCOMPARE(after.smallWinRows, shown.smallWinRows);
+    QCOMPARE(drawn(), before);
+
+    // The next single run is shown in its turn.
+    runOnce(QStringLiteral("500"), QStringLiteral("2"));
+    QCOMPARE(display().gameRows, static_cast<int>(window->playHistory().size()));
+    QCOMPARE(slump->axisX()->max(), 500.0);
 }
 
 void MainWindowTest::batchFilesEqualTheCommandLines()

@@ -96,25 +96,20 @@ void PlatformTest::bytesNeededForRun_data()
 {
     QTest::addColumn<qulonglong>("records");
     QTest::addColumn<qulonglong>("capacity");
-    QTest::addColumn<qulonglong>("displayedRows");
-    QTest::addColumn<bool>("displayed");
     QTest::addColumn<qulonglong>("bytes");
 
-    QTest::newRow("first displayed run") << 1000ull << 0ull << 0ull << true << 44000ull;
-    QTest::newRow("first batch run") << 1000ull << 0ull << 0ull << false << 28000ull;
-    QTest::newRow("same length again") << 1000ull << 1000ull << 1000ull << true << 0ull;
-    QTest::newRow("longer than before") << 3000ull << 1000ull << 2000ull << true << 72000ull;
-    QTest::newRow("shorter than before") << 500ull << 1000ull << 1000ull << true << 0ull;
+    QTest::newRow("first run") << 1000ull << 0ull << 28000ull;
+    QTest::newRow("same length again") << 1000ull << 1000ull << 0ull;
+    QTest::newRow("longer than before") << 3000ull << 1000ull << 56000ull;
+    QTest::newRow("shorter than before") << 500ull << 1000ull << 0ull;
 }
 
 void PlatformTest::bytesNeededForRun()
 {
     QFETCH(qulonglong, records);
     QFETCH(qulonglong, capacity);
-    QFETCH(qulonglong, displayedRows);
-    QFETCH(bool, displayed);
     QFETCH(qulonglong, bytes);
-    QCOMPARE(qulonglong{::bytesNeededForRun(records, capacity, displayedRows, displayed)}, bytes);
+    QCOMPARE(qulonglong{::bytesNeededForRun(records, capacity)}, bytes);
 }
 
 void PlatformTest::memAvailableIsReadFromMeminfo_data()

@@ -53,12 +53,13 @@ void raise(QWidget* window)
 } // namespace
 
 AnalysisMenu* AnalysisMenu::install(QMainWindow& window, std::shared_ptr<UserDialogs> dialogs,
-                                    const PlayHistory& history)
+                                    const std::shared_ptr<PlayHistory>& history)
 {
     return new AnalysisMenu(window, std::move(dialogs), history);
 }
 
-AnalysisMenu::AnalysisMenu(QMainWindow& window, std::shared_ptr<UserDialogs> dialogs, const PlayHistory& history)
+AnalysisMenu::AnalysisMenu(QMainWindow& window, std::shared_ptr<UserDialogs> dialogs,
+                           const std::shared_ptr<PlayHistory>& history)
     : QObject(&window)
     , window_(window)
     , dialogs_(std::move(dialogs))
@@ -94,10 +95,10 @@ AnalysisMenu::AnalysisMenu(QMainWindow& window, std::shared_ptr<UserDialogs> dia
         bar->addMenu(menu_);
 }
 
-void AnalysisMenu::runShown()
+void AnalysisMenu::runShown(const BonusCounts& counts)
 {
     historyShown_ = true;
-    shownCounts_ = countBonuses(history_);
+    shownCounts_ = counts;
     csv_->setEnabled(true);
     graphs_->setEnabled(true);
     if (estimateWindow_)
@@ -134,7 +135,7 @@ void AnalysisMenu::showManyRuns()
 
 void AnalysisMenu::exportCsv()
 {
-    if (!historyShown_ || history_.empty()) {
+    if (!historyShown_ || history_->empty()) {
         dialogs_->showError(&window_, kNoShownHistory);
         return;
     }
@@ -143,7 +144,7 @@ void AnalysisMenu::exportCsv()
         return;
     csvFileName_ = *chosen;
     try {
-        writeHistoryCsvFile(QFile::encodeName(*chosen).toStdString(), history_);
+        writeHistoryCsvFile(QFile::encodeName(*chosen).toStdString(), *history_);
         setMessage(kCsvSaved);
     } catch (const AnalysisFileError& error) {
         dialogs_->showError(&window_, kCsvFailed + QLatin1Char('\n') + QString::fromUtf8(error.what()));

@@ -27,12 +27,12 @@ class AnalysisMenu : public QObject
 
 public:
     // Adds the menu to window's menu bar in front of its help menu ("HelpMenu"). history is the
-    // window's play history, read when a run is shown and by CSV出力; it outlives the menu.
+    // window's play history, read by CSV出力; the pointer outlives the menu.
     static AnalysisMenu* install(QMainWindow& window, std::shared_ptr<UserDialogs> dialogs,
-                                 const PlayHistory& history);
+                                 const std::shared_ptr<PlayHistory>& history);
 
-    // The history holds the run on display now (after a single run or an Open).
-    void runShown();
+    // The history holds the run on display now (after a single run or an Open), with these counts.
+    void runShown(const BonusCounts& counts);
     // The history is about to change, or has changed, without being shown.
     void forgetShownRun();
 
@@ -56,12 +56,12 @@ public slots:
     void saveGraphs();
 
 private:
-    AnalysisMenu(QMainWindow& window, std::shared_ptr<UserDialogs> dialogs, const PlayHistory& history);
+    AnalysisMenu(QMainWindow& window, std::shared_ptr<UserDialogs> dialogs, const std::shared_ptr<PlayHistory>& history);
     void setMessage(const QString& text);
 
     QMainWindow& window_;
     std::shared_ptr<UserDialogs> dialogs_;
-    const PlayHistory& history_;
+    const std::shared_ptr<PlayHistory>& history_;
     QMenu* menu_ = nullptr;
     QAction* estimate_ = nullptr;
     QAction* theory_ = nullptr;

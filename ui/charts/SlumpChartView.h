@@ -102,7 +102,7 @@ private:
     QValueAxis* axisY_ = nullptr;
     QGraphicsSimpleTextItem* title_ = nullptr;
 
-    std::span<const GameRow> rows_; // the shown run's rows, where the markers are found
+    GameRowSpan rows_; // the shown run's rows, where the markers are found
     SlumpLineIndex line_;
     std::int32_t gameCount_ = 0; // G of the shown run, 0 before any
     MarkerThinner thinner_;

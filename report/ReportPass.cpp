@@ -1,0 +1,321 @@
+#include "ReportPass.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <limits>
+#include <system_error>
+#include <thread>
+
+#include "MachineNumbers.h"
+#include "RowSymbol.h"
+#include "Slot.h"
+
+namespace {
+
+constexpr std::size_t kFanOut = SlumpLineIndex::kFanOut;
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+// Below this many records a second thread costs more to start than it saves.
+constexpr std::size_t kTwoPartsFrom = std::size_t{1} << 18;
+// Records read between two looks at the other part's progress or at a request to stop.
+constexpr std::size_t kChunk = std::size_t{1} << 16;
+
+// The progress bar's position after record index: division first, truncated toward zero.
+int percentDone(std::size_t index, std::size_t records)
+{
+    return static_cast<int>(static_cast<double>(index + 1) / static_cast<double>(records) * 100.0);
+}
+
+// A progress position and the number of records read when it is reached.
+struct Position
+{
+    int percent;
+    std::size_t recordsRead;
+};
+
+// The positions of a pass over `records` records, in order: one per stretch of records that share a
+// value, found by bisection so that no record is looked at.
+std::vector<Position> progressPositions(std::size_t records)
+{
+    std::vector<Position> positions;
+    std::size_t first = 0;
+    while (first < records) {
+        const int percent = percentDone(first, records);
+        std::size_t last = first;
+        std::size_t high = records - 1;
+        while (last < high) {
+            const std::size_t middle = last + (high - last + 1) / 2;
+            if (percentDone(middle, records) == percent)
+                last = middle;
+            else
+                high = middle - 1;
+        }
+        positions.push_back({percent, last + 1});
+        first = last + 1;
+    }
+    return positions;
+}
+
+// What a stretch of records gives when read without knowing the records before it; joined to the
+// part before it by join() below.
+struct Part
+{
+    std::span<const PlayRecord> records; // the whole run: indexes are the run's
+    std::vector<BonusRow>* bonusRows = nullptr;
+    std::vector<BalanceBounds>* blocks = nullptr;
+
+    // Indexed by RowSymbol; only the normal results 0 to 6 are read in the end.
+    std::array<std::int64_t, 16> symbolCounts{};
+    bool bonusRowOpen = false;
+    std::size_t openBonusRecord = 0;
+    bool wonBonus = false;
+    // The first normal record with gap 1 before this part wins any bonus: where a bonus row the part
+    // before left open gets its gain.
+    std::size_t firstClose = kNone;
+
+    // The slump line's scan: X of the latest normal record (lowest value while there is none),
+    // bonus records since it, and those before the part's first normal record.
+    bool ascending = true;
+    std::int32_t lineX = std::numeric_limits<std::int32_t>::min();
+    bool normalSeen = false;
+    std::int32_t firstX = 0;
+    std::size_t bonusStack = 0;
+    std::size_t leadingStack = 0;
+    std::size_t longestStack = 0;
+
+    void read(std::size_t first, std::size_t last);
+    void bonusRowEvent(std::size_t index);
+};
+
+void Part::read(std::size_t first, std::size_t last)
+{
+    if (first >= last)
+        return;
+    if (!normalSeen) {
+        // The part's leading bonus records, up to its first normal one, found once.
+        std::size_t j = first;
+        while (j < last && records[j].isBonusGame())
+            ++j;
+        leadingStack += j - first;
+        if (j < last) {
+            normalSeen = true;
+            firstX = records[j].gameHistory;
+        }
+    }
+
+    const PlayRecord* const data = records.data();
+    std::array<std::int64_t, 16> counts{};
+    bool stillAscending = ascending;
+    std::size_t longest = longestStack;
+    std::int32_t x = lineX;
+    std::size_t stack = bonusStack;
+    const bool watchForClose = !wonBonus;
+    // Block by block of the line index, so that each block's balance bounds stay in registers.
+    for (std::size_t j = first; j < last;) {
+        const std::size_t block = j / kFanOut;
+        const std::size_t blockEnd = std::min(last, (block + 1) * kFanOut);
+        std::int32_t low = (*blocks)[block].low;
+        std::int32_t high = (*blocks)[block].high;
+        for (; j < blockEnd; ++j) {
+            const PlayRecord& record = data[j];
+            const RowSymbol symbol = rowSymbolOf(record);
+            ++counts[symbol];
+            low = std::min(low, record.medalHistory);
+            high = std::max(high, record.medalHistory);
+            if (isBonusSymbol(symbol)) {
+                ++stack;
+                longest = std::max(longest, stack);
+            } else {
+                stack = 0;
+                stillAscending = stillAscending && record.gameHistory >= x;
+                x = record.gameHistory;
+            }
+            // Only normal games touch the bonus list: one that wins a bonus, or the first one after
+            // a bonus (gap 1) while its row waits for the gain, or may wait in the part before.
+            const bool winsBonus = symbol == NormalBig || symbol == NormalReg;
+            const bool closesBonus = (bonusRowOpen || (watchForClose && !wonBonus)) && symbol < kBonusSymbolFlag
+                                     && record.gapHistory == 1;
+            if (winsBonus || closesBonus) [[unlikely]]
+                bonusRowEvent(j);
+        }
+        (*blocks)[block] = {low, high};
+    }
+    ascending = stillAscending;
+    longestStack = longest;
+    lineX = x;
+    bonusStack = stack;
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        symbolCounts[i] += counts[i];
+}
+
+void Part::bonusRowEvent(std::size_t index)
+{
+    const PlayRecord& record = records[index];
+    if (record.gapHistory == 1) {
+        if (bonusRowOpen) {
+            bonusRows->back().gain = std::int64_t{records[index - 1].medalHistory}
+                                     - records[openBonusRecord].medalHistory + machine::kBonusWinPayout;
+            bonusRowOpen = false;
+        } else if (!wonBonus && firstClose == kNone) {
+            firstClose = index;
+        }
+    }
+    const std::int32_t result = record.normalResultHistory;
+    if (result == NormalBig || result == NormalReg) {
+        bonusRows->push_back({record.gameHistory, record.gapHistory, result == NormalBig, std::nullopt});
+        bonusRowOpen = true;
+        openBonusRecord = index;
+        wonBonus = true;
+    }
+}
+
+// Joins `second`, read after `first`, into `first`, as if one part had read both in order. The bonus
+// rows of `second` are appended to those of `first` by the caller.
+void join(Part& first, const Part& second)
+{
+    for (std::size_t i = 0; i < first.symbolCounts.size(); ++i)
+        first.symbolCounts[i] += second.symbolCounts[i];
+    if (first.bonusRowOpen && second.firstClose != kNone) {
+        first.bonusRows->back().gain = std::int64_t{first.records[second.firstClose - 1].medalHistory}
+                                       - first.records[first.openBonusRecord].medalHistory
+                                       + machine::kBonusWinPayout;
+    }
+    if (second.wonBonus) {
+        first.bonusRowOpen = second.bonusRowOpen;
+        first.openBonusRecord = second.openBonusRecord;
+        first.wonBonus = true;
+    }
+
+    first.ascending = first.ascending && second.ascending
+                      && (!first.normalSeen || !second.normalSeen || second.firstX >= first.lineX);
+    first.longestStack =
+        std::max({first.longestStack, second.longestStack, first.bonusStack + second.leadingStack});
+    if (!first.normalSeen) {
+        first.leadingStack += second.leadingStack;
+        first.normalSeen = second.normalSeen;
+        first.firstX = second.firstX;
+    }
+    if (second.normalSeen) {
+        first.lineX = second.lineX;
+        first.bonusStack = second.bonusStack;
+    } else {
+        first.bonusStack += second.bonusStack;
+    }
+}
+
+// Stops and waits for the second part's thread, whatever way the first part ends.
+class SecondThread
+{
+public:
+    explicit SecondThread(std::atomic<bool>& stop) : stop_(stop) {}
+    ~SecondThread() { finish(true); }
+    SecondThread(const SecondThread&) = delete;
+    SecondThread& operator=(const SecondThread&) = delete;
+
+    template <class Fn>
+    bool start(Fn&& fn)
+    {
+        try {
+            thread_ = std::thread(std::forward<Fn>(fn));
+            return true;
+        } catch (const std::system_error&) {
+            return false; // no thread to be had: the caller reads the part itself
+        }
+    }
+    void finish(bool stopFirst)
+    {
+        if (!thread_.joinable())
+            return;
+        if (stopFirst)
+            stop_.store(true, std::memory_order_relaxed);
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool>& stop_;
+    std::thread thread_;
+};
+
+} // namespace
+
+std::size_t reportPassSplit(std::size_t records)
+{
+    if (records < kTwoPartsFrom || std::thread::hardware_concurrency() < 2)
+        return records;
+    return records / 2 / kFanOut * kFanOut;
+}
+
+void runReportPass(std::span<const PlayRecord> records, ReportPassResult& out, const ReportProgress& progress,
+                   std::size_t secondPartFrom)
+{
+    const std::size_t count = records.size();
+    if (secondPartFrom == 0 || secondPartFrom % kFanOut != 0 || secondPartFrom > count)
+        secondPartFrom = count;
+
+    out.bonusRows.clear();
+    out.lineScan.blocks.assign((count + kFanOut - 1) / kFanOut,
+                               {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()});
+    std::vector<BonusRow> secondRows;
+    Part first{records, &out.bonusRows, &out.lineScan.blocks};
+    Part second{records, &secondRows, &out.lineScan.blocks};
+
+    const std::vector<Position> positions = progress ? progressPositions(count) : std::vector<Position>{};
+    std::size_t nextPosition = 0;
+    const auto reportUpTo = [&](std::size_t recordsRead) {
+        while (nextPosition < positions.size() && positions[nextPosition].recordsRead <= recordsRead)
+            progress(positions[nextPosition++].percent);
+    };
+
+    std::atomic<bool> stop{false};
+    std::atomic<std::size_t> secondRead{0};
+    std::exception_ptr secondFailure;
+    SecondThread thread(stop);
+    const bool twoThreads = secondPartFrom < count && thread.start([&, from = secondPartFrom] {
+        try {
+            for (std::size_t j = from; j < count && !stop.load(std::memory_order_relaxed);) {
+                const std::size_t end = std::min(count, j + kChunk);
+                second.read(j, end);
+                secondRead.store(end - from, std::memory_order_relaxed);
+                j = end;
+            }
+        } catch (...) {
+            secondFailure = std::current_exception();
+        }
+    });
+
+    if (!twoThreads) {
+        // One thread: the positions are reached in record order.
+        if (!progress) {
+            first.read(0, count);
+        } else {
+            std::size_t j = 0;
+            for (const Position& position : positions) {
+                first.read(j, position.recordsRead);
+                j = position.recordsRead;
+                reportUpTo(j);
+            }
+        }
+    } else {
+        // Two threads: a position is reached when both parts together have read its records.
+        for (std::size_t j = 0; j < secondPartFrom;) {
+            const std::size_t end = std::min(secondPartFrom, j + kChunk);
+            first.read(j, end);
+            j = end;
+            if (progress)
+                reportUpTo(j + secondRead.load(std::memory_order_relaxed));
+        }
+        thread.finish(false);
+        if (secondFailure)
+            std::rethrow_exception(secondFailure);
+        join(first, second);
+        out.bonusRows.insert(out.bonusRows.end(), secondRows.begin(), secondRows.end());
+        if (progress)
+            reportUpTo(count);
+    }
+
+    for (std::size_t code = 0; code < out.resultCounts.size(); ++code)
+        out.resultCounts[code] = first.symbolCounts[code];
+    // A run's game numbers start from 0: rows before the first normal one stand at X = 0.
+    out.lineScan.ascending = first.ascending && (!first.normalSeen || first.firstX >= 0);
+    out.lineScan.longestBonusStack = first.longestStack;
+}

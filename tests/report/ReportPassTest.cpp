@@ -1,0 +1,137 @@
+// The pass read in two parts on two threads gives what one pass in order gives, wherever the
+// parts meet: in a bonus, in a long bonus stack, where X goes down, or where a part holds no
+// normal game at all.
+#include "ReportPass.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "Random.h"
+#include "ReportFixtures.h"
+#include "SimulationRun.h"
+#include "Slot.h"
+
+namespace {
+
+using namespace reportfixtures;
+
+struct Pass
+{
+    ReportPassResult result;
+    std::vector<int> positions;
+};
+
+Pass passOf(const std::vector<PlayRecord>& records, std::size_t secondPartFrom)
+{
+    Pass pass;
+    runReportPass(records, pass.result, [&pass](int percent) { pass.positions.push_back(percent); },
+                  secondPartFrom);
+    return pass;
+}
+
+void expectSamePass(const Pass& split, const Pass& whole, std::size_t from)
+{
+    EXPECT_EQ(split.result.resultCounts, whole.result.resultCounts) << "split at " << from;
+    EXPECT_EQ(split.result.bonusRows, whole.result.bonusRows) << "split at " << from;
+    EXPECT_EQ(split.result.lineScan, whole.result.lineScan) << "split at " << from;
+    EXPECT_EQ(split.positions, whole.positions) << "split at " << from;
+}
+
+// Records of any shape: stretches of normal games and of bonus games of any length, gaps of 1
+// with and without a bonus before them, bonuses won anywhere, game numbers that now and then go
+// down or start below 0.
+std::vector<PlayRecord> craftedRecords(unsigned seed, std::size_t count)
+{
+    std::mt19937 random(seed);
+    const auto chance = [&random](int percent) { return static_cast<int>(random() % 100) < percent; };
+    std::vector<PlayRecord> records;
+    std::int32_t game = chance(20) ? -5 : 0;
+    std::int32_t medal = 0;
+    while (records.size() < count) {
+        if (chance(15)) {
+            // A stretch of bonus games, now and then far longer than a bonus.
+            const std::size_t length = chance(10) ? 100 + random() % 200 : 1 + random() % 12;
+            for (std::size_t i = 0; i < length && records.size() < count; ++i) {
+                medal += static_cast<std::int32_t>(random() % 30) - 10;
+                records.push_back(bonusGame(game, 1, static_cast<std::int32_t>(random() % 9), 1 + static_cast<std::int32_t>(i),
+                                            static_cast<std::int32_t>(i % 8), medal, chance(50) ? NormalBig : NormalReg));
+            }
+        }
+        game += chance(5) ? -static_cast<std::int32_t>(random() % 40) : 1;
+        medal += static_cast<std::int32_t>(random() % 16) - 8;
+        const std::int32_t gap = chance(25) ? 1 : 2 + static_cast<std::int32_t>(random() % 300);
+        records.push_back(normalGame(game, gap, static_cast<std::int32_t>(random() % 10), medal));
+    }
+    return records;
+}
+
+} // namespace
+
+TEST(ReportPass, TwoPartsGiveWhatOnePassGivesWhereverTheyMeet)
+{
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+        const std::vector<PlayRecord> records = craftedRecords(seed, 1000);
+        const Pass whole = passOf(records, records.size());
+        for (std::size_t from = 64; from < records.size(); from += 64)
+            expectSamePass(passOf(records, from), whole, from);
+    }
+}
+
+TEST(ReportPass, PartsWithoutANormalGame)
+{
+    // Only bonus games before the split, then only bonus games after it.
+    std::vector<PlayRecord> records(128, bonusGame(0, 1, BonusJac, 1, 1, 5, NormalBig));
+    records.push_back(normalGame(3, 1, NormalMiss, 9));
+    records.resize(256, bonusGame(3, 1, BonusJac, 1, 1, 7, NormalReg));
+    const Pass whole = passOf(records, records.size());
+    EXPECT_EQ(whole.result.lineScan.longestBonusStack, 128u);
+    for (const std::size_t from : {64u, 128u, 192u})
+        expectSamePass(passOf(records, from), whole, from);
+}
+
+TEST(ReportPass, ADescentWhereThePartsMeet)
+{
+    // X goes down once, from the last normal game before the split to the first one after it, with
+    // a bonus in between.
+    std::vector<PlayRecord> records;
+    for (std::int32_t game = 1; game <= 127; ++game)
+        records.push_back(normalGame(game, game, NormalMiss, game));
+    records.push_back(bonusGame(127, 127, BonusJac, 1, 1, 0, NormalReg));
+    for (std::int32_t game = 100; records.size() < 256; ++game)
+        records.push_back(normalGame(game, game, NormalMiss, game));
+    const Pass whole = passOf(records, records.size());
+    EXPECT_FALSE(whole.result.lineScan.ascending);
+    for (const std::size_t from : {64u, 128u, 192u})
+        expectSamePass(passOf(records, from), whole, from);
+}
+
+TEST(ReportPass, ARecordedRunSplitHalfWay)
+{
+    Slot slot;
+    SeedRandom(4242);
+    PlayHistory history;
+    runSimulation(slot, history, 300000, SettingChoice::chosen(6));
+    const std::vector<PlayRecord> records(history.records().begin(), history.records().end());
+    const std::size_t from = reportPassSplit(records.size());
+    const Pass whole = passOf(records, records.size());
+    expectSamePass(passOf(records, from), whole, from);
+    EXPECT_EQ(whole.positions.size(), 101u);
+}
+
+TEST(ReportPass, AThrowingProgressStopsBothParts)
+{
+    const std::vector<PlayRecord> records = craftedRecords(9, 1u << 18);
+    ReportPassResult result;
+    int calls = 0;
+    EXPECT_THROW(runReportPass(records, result,
+                               [&calls](int percent) {
+                                   ++calls;
+                                   if (percent == 40)
+                                       throw std::runtime_error("stop");
+                               },
+                               records.size() / 2 / 64 * 64),
+                 std::runtime_error);
+    EXPECT_EQ(calls, 41);
+}
