@@ -13,9 +13,13 @@
 
 namespace {
 
-// Long enough to cover a few blocks being read or counted, short enough that a side whose
-// partner is not running (its processor taken by another program) soon gives its own back.
-constexpr auto kWatchFor = std::chrono::microseconds(20);
+// How long each side watches before it sleeps. The caller waits for a block that is being read,
+// a few microseconds' work: asleep, it would cost more to wake than the block takes, and every
+// later block would find it asleep again. The helper waits for a caller that is slower than the
+// reading, so it soon sleeps. Short enough either way that a side whose partner is not running
+// (its processor taken by another program) soon gives its own processor back.
+constexpr auto kCallerWatch = std::chrono::microseconds(200);
+constexpr auto kHelperWatch = std::chrono::microseconds(10);
 
 static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t)
                   && std::atomic<std::uint32_t>::is_always_lock_free,
@@ -50,11 +54,11 @@ bool reached(std::uint32_t count, std::uint32_t target)
     return static_cast<std::int32_t>(count - target) >= 0;
 }
 
-// Watches for done() for up to kWatchFor; returns whether it became true.
+// Watches for done() for up to the given time; returns whether it became true.
 template <class Done>
-bool watch(Done done)
+bool watch(std::chrono::microseconds time, Done done)
 {
-    const auto until = std::chrono::steady_clock::now() + kWatchFor;
+    const auto until = std::chrono::steady_clock::now() + time;
     for (;;) {
         for (int i = 0; i < 64; ++i) {
             if (done())
@@ -120,7 +124,7 @@ void RecordReadAhead::fillAhead()
     for (std::uint32_t index = 0;; ++index) {
         // The block that last used this place in the ring must be done with.
         const std::uint32_t room = index - kBlocks + 1;
-        if (!watch([&] { return stop_.load(std::memory_order_relaxed) || reached(freed_.load(), room); })) {
+        if (!watch(kHelperWatch, [&] { return stop_.load(std::memory_order_relaxed) || reached(freed_.load(), room); })) {
             helperWakeAt_.store(room + kBlocks / 2 - 1);
             for (std::uint32_t freed; !stop_.load() && !reached(freed = freed_.load(), room);)
                 sleepWhile(freed_, freed);
@@ -172,7 +176,7 @@ std::span<const PlayRecord> RecordReadAhead::next()
             if (const std::uint32_t wakeAt = helperWakeAt_.load(); wakeAt != kAwake && reached(taken_, wakeAt))
                 wake(freed_);
         }
-        if (!watch([&] { return filled_.load() != taken_; })) {
+        if (!watch(kCallerWatch, [&] { return filled_.load() != taken_; })) {
             callerWakeAt_.store(taken_ + kBlocks / 2);
             for (std::uint32_t filled; (filled = filled_.load()) == taken_;)
                 sleepWhile(filled_, filled);

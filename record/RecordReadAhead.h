@@ -1,6 +1,8 @@
 // Fills blocks of records on a helper thread a few blocks ahead of the caller that uses them, so
 // that reading a file (the system copying its bytes) runs on a second processor beside the work
-// done on the records read before: the whole takes about the longer of the two, not their sum.
+// done on the records read before. The whole then takes the longer of the two instead of their
+// sum only where handing a block to the other processor costs little beside reading it: on a
+// machine whose processors share no cache, moving the blocks over costs as much as the reading.
 #pragma once
 
 #include <atomic>
@@ -58,9 +60,8 @@ private:
     // Counted from the first block, modulo 2^32: blocks filled (the helper's count) and blocks the
     // caller is done with (the caller's). A block's size, or the error that took its place, is
     // written before filled_ counts it. Each side waits for the other's count to move, first by
-    // watching it for about the time a few blocks take, then asleep. A side that sleeps asks to
-    // be woken when half the ring is ready for it, not at every block: on a busy machine each
-    // wake costs more than a block.
+    // watching it, then asleep. A side that sleeps asks to be woken when half the ring is ready
+    // for it, not at every block: each wake costs more than a block.
     std::atomic<std::uint32_t> filled_{0};
     std::atomic<std::uint32_t> freed_{0};
     // The count at which the sleeping side wants waking; kAwake while it is not asleep.
