@@ -1,6 +1,5 @@
 #include "SimFile.h"
 
-#include "RecordReadAhead.h"
 #include "TemporaryFile.h"
 
 #include <fcntl.h>
@@ -456,17 +455,17 @@ void readSimFile(const std::string& path, SimFileContents& spare, const ReadMemo
     checkShowable(path, spare.history.size(), spare.history.empty() ? 0 : spare.history.back().gameHistory);
 }
 
-// The reader's blocks, and the bytes of a record cut by the last read.
+// The reader's buffer and the bytes of a record cut by the last read.
 struct SimFileReader::Buffer
 {
     // 112 KiB: the block stays in the cache while the caller works on it.
     static constexpr std::size_t kBlockRecords = std::size_t{1} << 12;
 
-    // Fills block with the next whole records; 0 at the end of the file.
-    std::size_t fill(int fd, const std::string& path, std::span<PlayRecord> block)
+    // Fills records with the next whole records; 0 at the end of the file.
+    std::size_t fill(int fd, const std::string& path)
     {
-        auto* bytes = reinterpret_cast<unsigned char*>(block.data());
-        const std::size_t size = block.size_bytes();
+        auto* bytes = reinterpret_cast<unsigned char*>(records.data());
+        const std::size_t size = records.size() * sizeof(PlayRecord);
         std::memcpy(bytes, pending, pendingBytes);
         std::size_t filled = pendingBytes;
         while (!atEnd && filled < size) {
@@ -480,31 +479,15 @@ struct SimFileReader::Buffer
         std::memcpy(pending, bytes + complete * kSimRecordBytes, pendingBytes);
         if constexpr (!kLittleEndianHost) {
             for (std::size_t i = 0; i < complete; ++i)
-                swapFieldBytes(block[i]);
+                swapFieldBytes(records[i]);
         }
         return complete;
     }
 
-    // Starts reading at the file's current offset, a few blocks ahead of the caller on a helper
-    // thread when that is worth it: a regular file of more than one block on a machine with a
-    // second processor. Pipes and devices are read when asked, since a read from them may wait
-    // for ever and a helper stuck in one could not be stopped.
-    void start(int fd, const std::string& path)
-    {
-        pendingBytes = 0;
-        atEnd = false;
-        const auto mode = background && RecordReadAhead::worthwhile() ? RecordReadAhead::Mode::Background
-                                                                      : RecordReadAhead::Mode::Caller;
-        readAhead = std::make_unique<RecordReadAhead>(
-            [this, fd, &path](std::span<PlayRecord> block) { return fill(fd, path, block); }, kBlockRecords, mode);
-    }
-
+    std::vector<PlayRecord> records = std::vector<PlayRecord>(kBlockRecords);
     unsigned char pending[kSimRecordBytes];
     std::size_t pendingBytes = 0;
     bool atEnd = false;
-    bool background = false;
-    // Made at the first next() after opening or rewinding; only then does the helper thread run.
-    std::unique_ptr<RecordReadAhead> readAhead;
 };
 
 SimFileReader::SimFileReader(const std::string& path, const ReadMemoryCheck& memory) : path_(path)
@@ -515,15 +498,12 @@ SimFileReader::SimFileReader(const std::string& path, const ReadMemoryCheck& mem
     if (rewindable_)
         refuseBeyondMemory(path, static_cast<std::uint64_t>(info.st_size), 0, memory);
     buffer_ = std::make_unique<Buffer>();
-    buffer_->background
-        = rewindable_ && static_cast<std::uint64_t>(info.st_size) > kSimHeaderBytes + Buffer::kBlockRecords * kSimRecordBytes;
     fd_ = file.get();
     file.release();
 }
 
 SimFileReader::~SimFileReader()
 {
-    buffer_->readAhead.reset(); // the helper thread reads fd_ until stopped
     ::close(fd_);
 }
 
@@ -531,21 +511,21 @@ void SimFileReader::rewind()
 {
     if (!rewindable_)
         throw std::logic_error("SimFileReader::rewind on a file that cannot be read twice");
-    buffer_->readAhead.reset();
     if (::lseek(fd_, static_cast<off_t>(kSimHeaderBytes), SEEK_SET) < 0)
         failSystem(Kind::ReadFailed, path_, "Cannot read", errno);
+    buffer_->pendingBytes = 0;
+    buffer_->atEnd = false;
     records_ = 0;
     lastGames_ = 0;
 }
 
 std::span<const PlayRecord> SimFileReader::next()
 {
-    if (!buffer_->readAhead)
-        buffer_->start(fd_, path_);
-    const std::span<const PlayRecord> records = buffer_->readAhead->next();
-    if (records.empty())
+    const std::size_t count = buffer_->fill(fd_, path_);
+    if (count == 0)
         return {};
-    records_ += records.size();
+    const std::span<const PlayRecord> records(buffer_->records.data(), count);
+    records_ += count;
     lastGames_ = records.back().gameHistory;
     return records;
 }

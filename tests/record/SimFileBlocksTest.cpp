@@ -132,7 +132,7 @@ TEST_F(SimFileBlocksTest, WriterWritesADeviceInPlace)
 
 TEST_F(SimFileBlocksTest, ReaderGivesTheRecordsOfReadSimFile)
 {
-    // Sizes around the reader's blocks, and past a ring of blocks read ahead.
+    // Sizes around the reader's blocks, and many blocks.
     for (const std::int32_t count : {1, 4095, 4096, 4097, 4 * 4096 + 5, 40 * 4096 + 3}) {
         const std::vector<PlayRecord> records = sampleRecords(count);
         writeSimFile(pathOf("run.sim"), 5, 321, historyOf(records));
