@@ -132,8 +132,8 @@ TEST_F(SimFileBlocksTest, WriterWritesADeviceInPlace)
 
 TEST_F(SimFileBlocksTest, ReaderGivesTheRecordsOfReadSimFile)
 {
-    // Sizes around the reader's blocks.
-    for (const std::int32_t count : {1, 4095, 4096, 4097, 4 * 4096 + 5}) {
+    // Sizes around the reader's blocks, and many blocks.
+    for (const std::int32_t count : {1, 4095, 4096, 4097, 4 * 4096 + 5, 40 * 4096 + 3}) {
         const std::vector<PlayRecord> records = sampleRecords(count);
         writeSimFile(pathOf("run.sim"), 5, 321, historyOf(records));
         // A trailing partial record is dropped by both.
@@ -147,6 +147,23 @@ TEST_F(SimFileBlocksTest, ReaderGivesTheRecordsOfReadSimFile)
         EXPECT_TRUE(reader.next().empty()); // and stays at the end
         EXPECT_NO_THROW(reader.checkShowable());
         EXPECT_EQ(read, records) << "file of " << count << " records";
+    }
+}
+
+TEST_F(SimFileBlocksTest, ReaderRewoundAnywhereStartsAgain)
+{
+    const std::vector<PlayRecord> records = sampleRecords(30 * 4096 + 11);
+    writeSimFile(pathOf("run.sim"), 2, 9, historyOf(records));
+    SimFileReader reader(pathOf("run.sim"));
+    for (const int blocks : {0, 1, 3, 25, 1000}) {
+        for (int i = 0; i < blocks && !reader.next().empty(); ++i) {
+        }
+        reader.rewind();
+        std::vector<PlayRecord> read;
+        for (std::span<const PlayRecord> block; !(block = reader.next()).empty();)
+            read.insert(read.end(), block.begin(), block.end());
+        EXPECT_EQ(read, records) << "rewound after " << blocks << " blocks";
+        reader.rewind();
     }
 }
 
