@@ -29,7 +29,7 @@ struct GameRow
     friend bool operator==(const GameRow&, const GameRow&) = default;
 };
 
-static_assert(sizeof(GameRow) == 16, "a game row takes 16 bytes per record");
+static_assert(sizeof(GameRow) == 16, "a game row packs into 16 bytes");
 
 inline GameRow gameRowOf(const PlayRecord& record)
 {
