@@ -271,6 +271,18 @@ std::size_t readSome(int fd, unsigned char* buffer, std::size_t size, const std:
     }
 }
 
+// One pread() call at offset, retried on interruption; 0 at the end of the file.
+std::size_t readSomeAt(int fd, unsigned char* buffer, std::size_t size, off_t offset, const std::string& path)
+{
+    for (;;) {
+        const ssize_t got = ::pread(fd, buffer, size, offset);
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            failSystem(Kind::ReadFailed, path, "Cannot read", errno);
+    }
+}
+
 // Reads until size bytes or the end of the file; returns the bytes read.
 std::size_t readUpTo(int fd, unsigned char* buffer, std::size_t size, const std::string& path)
 {
@@ -461,7 +473,7 @@ struct SimFileReader::Buffer
     // 112 KiB: the block stays in the cache while the caller works on it.
     static constexpr std::size_t kBlockRecords = std::size_t{1} << 12;
 
-    // Fills records with the next whole records; 0 at the end of the file.
+    // Fills records with the next whole records; 0 at the end of the file (or of its part).
     std::size_t fill(int fd, const std::string& path)
     {
         auto* bytes = reinterpret_cast<unsigned char*>(records.data());
@@ -469,10 +481,16 @@ struct SimFileReader::Buffer
         std::memcpy(bytes, pending, pendingBytes);
         std::size_t filled = pendingBytes;
         while (!atEnd && filled < size) {
-            const std::size_t got = readSome(fd, bytes + filled, size - filled, path);
+            const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size - filled, bytesLeft));
+            const std::size_t got = wanted == 0 ? 0
+                                    : offset < 0 ? readSome(fd, bytes + filled, wanted, path)
+                                                 : readSomeAt(fd, bytes + filled, wanted, offset, path);
             if (got == 0)
                 atEnd = true;
             filled += got;
+            bytesLeft -= got;
+            if (offset >= 0)
+                offset += static_cast<off_t>(got);
         }
         const std::size_t complete = filled / kSimRecordBytes;
         pendingBytes = filled - complete * kSimRecordBytes; // dropped at the end of the file
@@ -488,6 +506,11 @@ struct SimFileReader::Buffer
     unsigned char pending[kSimRecordBytes];
     std::size_t pendingBytes = 0;
     bool atEnd = false;
+    // The bytes the reader may still read: all for a whole file, up to the middle for the first
+    // half of a split one.
+    std::uint64_t bytesLeft = std::numeric_limits<std::uint64_t>::max();
+    // Where the later half of a split file reads next with pread(); -1 reads at the file's offset.
+    off_t offset = -1;
 };
 
 SimFileReader::SimFileReader(const std::string& path, const ReadMemoryCheck& memory) : path_(path)
@@ -515,8 +538,53 @@ void SimFileReader::rewind()
         failSystem(Kind::ReadFailed, path_, "Cannot read", errno);
     buffer_->pendingBytes = 0;
     buffer_->atEnd = false;
+    buffer_->bytesLeft = std::numeric_limits<std::uint64_t>::max();
     records_ = 0;
     lastGames_ = 0;
+}
+
+SimFileReader::SimFileReader(const SimFileReader& earlier, int fd, std::uint64_t firstRecord)
+    : path_(earlier.path_)
+    , fd_(fd)
+    , setting_(earlier.setting_)
+    , playCount_(earlier.playCount_)
+    , buffer_(std::make_unique<Buffer>())
+{
+    buffer_->offset = static_cast<off_t>(kSimHeaderBytes + firstRecord * kSimRecordBytes);
+}
+
+std::unique_ptr<SimFileReader> SimFileReader::splitLaterHalf(std::size_t minimumRecords)
+{
+    if (!rewindable_ || records_ != 0 || buffer_->offset >= 0 || buffer_->bytesLeft != std::numeric_limits<std::uint64_t>::max())
+        return nullptr;
+    struct stat info;
+    if (::fstat(fd_, &info) != 0)
+        failSystem(Kind::ReadFailed, path_, "Cannot read", errno);
+    if (info.st_size < static_cast<off_t>(kSimHeaderBytes))
+        return nullptr;
+    const std::uint64_t records = (static_cast<std::uint64_t>(info.st_size) - kSimHeaderBytes) / kSimRecordBytes;
+    if (records < minimumRecords || records < 2)
+        return nullptr;
+    const std::uint64_t middle = records / 2;
+    // A descriptor of its own, of the same open file: this reader's offset is not touched.
+    const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        failSystem(Kind::ReadFailed, path_, "Cannot read", errno);
+    std::unique_ptr<SimFileReader> later(new SimFileReader(*this, fd, middle));
+    buffer_->bytesLeft = middle * kSimRecordBytes - buffer_->pendingBytes;
+    return later;
+}
+
+bool SimFileReader::joinLaterHalf(const SimFileReader& later)
+{
+    // Ended before the middle: at the end of the file, which shrank while read.
+    if (buffer_->bytesLeft != 0)
+        return false;
+    if (later.records_ != 0) {
+        records_ += later.records_;
+        lastGames_ = later.lastGames_;
+    }
+    return true;
 }
 
 std::span<const PlayRecord> SimFileReader::next()

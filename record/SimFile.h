@@ -139,10 +139,23 @@ public:
     // Whether the records can be read again: a regular file, not a pipe or a device.
     bool rewindable() const { return rewindable_; }
     // Starts again at the first record, in the same file even if its name now names another.
+    // A reader split in two reads the whole file again.
     void rewind();
+
+    // Splits the reading of a regular file of at least minimumRecords records, before the
+    // first next(), so that two threads may each read and count half: this reader then ends at
+    // the middle record, and the reader returned (null for a smaller file, a pipe or a device)
+    // reads the same file from there to its end, on its own. Throws SimFileError.
+    std::unique_ptr<SimFileReader> splitLaterHalf(std::size_t minimumRecords);
+    // After the last block of both halves: adds the later half's records to this reader's, for
+    // checkShowable(), and returns true; or returns false when the file ended before the middle
+    // (it shrank while read): no record follows this half's then, and the later half's are not
+    // the file's.
+    bool joinLaterHalf(const SimFileReader& later);
 
 private:
     struct Buffer;
+    SimFileReader(const SimFileReader& earlier, int fd, std::uint64_t firstRecord);
 
     std::string path_;
     int fd_ = -1;
