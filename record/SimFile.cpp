@@ -555,12 +555,12 @@ SimFileReader::SimFileReader(const SimFileReader& earlier, int fd, std::uint64_t
 
 std::unique_ptr<SimFileReader> SimFileReader::splitLaterHalf(std::size_t minimumRecords)
 {
-    if (!rewindable_ || records_ != 0 || buffer_->offset >= 0 || buffer_->bytesLeft != std::numeric_limits<std::uint64_t>::max())
+    const bool split = buffer_->offset >= 0 || buffer_->bytesLeft != std::numeric_limits<std::uint64_t>::max();
+    if (!rewindable_ || records_ != 0 || split)
         return nullptr;
+    // Where the split cannot be made, the file is read whole by this reader, as without it.
     struct stat info;
-    if (::fstat(fd_, &info) != 0)
-        failSystem(Kind::ReadFailed, path_, "Cannot read", errno);
-    if (info.st_size < static_cast<off_t>(kSimHeaderBytes))
+    if (::fstat(fd_, &info) != 0 || info.st_size < static_cast<off_t>(kSimHeaderBytes))
         return nullptr;
     const std::uint64_t records = (static_cast<std::uint64_t>(info.st_size) - kSimHeaderBytes) / kSimRecordBytes;
     if (records < minimumRecords || records < 2)
@@ -569,8 +569,10 @@ std::unique_ptr<SimFileReader> SimFileReader::splitLaterHalf(std::size_t minimum
     // A descriptor of its own, of the same open file: this reader's offset is not touched.
     const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
-        failSystem(Kind::ReadFailed, path_, "Cannot read", errno);
+        return nullptr;
+    FileDescriptor owned(fd);
     std::unique_ptr<SimFileReader> later(new SimFileReader(*this, fd, middle));
+    owned.release();
     buffer_->bytesLeft = middle * kSimRecordBytes - buffer_->pendingBytes;
     return later;
 }

@@ -145,7 +145,7 @@ public:
     // Splits the reading of a regular file of at least minimumRecords records, before the
     // first next(), so that two threads may each read and count half: this reader then ends at
     // the middle record, and the reader returned (null for a smaller file, a pipe or a device)
-    // reads the same file from there to its end, on its own. Throws SimFileError.
+    // reads the same file from there to its end, on its own.
     std::unique_ptr<SimFileReader> splitLaterHalf(std::size_t minimumRecords);
     // After the last block of both halves: adds the later half's records to this reader's, for
     // checkShowable(), and returns true; or returns false when the file ended before the middle

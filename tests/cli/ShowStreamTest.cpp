@@ -222,7 +222,8 @@ TEST(ShowSplitTest, FileCutShortWhileReadCountsAsOneReadDoes)
             return std::string("error: ") + error.what();
         }
     };
-    for (const std::size_t kept : {std::size_t{0}, std::size_t{5}, middle - 1, middle, middle + 1, records - 1, records}) {
+    const std::size_t keptRecords[] = {0, 5, middle - 1, middle, middle + 1, records - 1, records};
+    for (const std::size_t kept : keptRecords) {
         for (const std::uintmax_t partial : {0, 13}) {
             const std::uintmax_t cutAt = kSimHeaderBytes + kept * kSimRecordBytes + partial;
             const std::string split = outcome(cutAt, 2);
