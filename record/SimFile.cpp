@@ -474,7 +474,10 @@ struct SimFileReader::Buffer
     static constexpr std::size_t kBlockRecords = std::size_t{1} << 12;
 
     // Fills records with the next whole records; 0 at the end of the file (or of its part).
-    std::size_t fill(int fd, const std::string& path)
+    // bytesLeft: the bytes the reader may still read, all for a whole file and up to the
+    // middle for the first half of a split one; offset: where the later half of a split file
+    // reads next with pread(), or -1 to read at the file's offset.
+    std::size_t fill(int fd, const std::string& path, std::uint64_t& bytesLeft, std::int64_t& offset)
     {
         auto* bytes = reinterpret_cast<unsigned char*>(records.data());
         const std::size_t size = records.size() * sizeof(PlayRecord);
@@ -484,13 +487,13 @@ struct SimFileReader::Buffer
             const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size - filled, bytesLeft));
             const std::size_t got = wanted == 0 ? 0
                                     : offset < 0 ? readSome(fd, bytes + filled, wanted, path)
-                                                 : readSomeAt(fd, bytes + filled, wanted, offset, path);
+                                                 : readSomeAt(fd, bytes + filled, wanted, static_cast<off_t>(offset), path);
             if (got == 0)
                 atEnd = true;
             filled += got;
             bytesLeft -= got;
             if (offset >= 0)
-                offset += static_cast<off_t>(got);
+                offset += static_cast<std::int64_t>(got);
         }
         const std::size_t complete = filled / kSimRecordBytes;
         pendingBytes = filled - complete * kSimRecordBytes; // dropped at the end of the file
@@ -506,11 +509,6 @@ struct SimFileReader::Buffer
     unsigned char pending[kSimRecordBytes];
     std::size_t pendingBytes = 0;
     bool atEnd = false;
-    // The bytes the reader may still read: all for a whole file, up to the middle for the first
-    // half of a split one.
-    std::uint64_t bytesLeft = std::numeric_limits<std::uint64_t>::max();
-    // Where the later half of a split file reads next with pread(); -1 reads at the file's offset.
-    off_t offset = -1;
 };
 
 SimFileReader::SimFileReader(const std::string& path, const ReadMemoryCheck& memory) : path_(path)
@@ -538,7 +536,7 @@ void SimFileReader::rewind()
         failSystem(Kind::ReadFailed, path_, "Cannot read", errno);
     buffer_->pendingBytes = 0;
     buffer_->atEnd = false;
-    buffer_->bytesLeft = std::numeric_limits<std::uint64_t>::max();
+    bytesLeft_ = std::numeric_limits<std::uint64_t>::max();
     records_ = 0;
     lastGames_ = 0;
 }
@@ -550,12 +548,12 @@ SimFileReader::SimFileReader(const SimFileReader& earlier, int fd, std::uint64_t
     , playCount_(earlier.playCount_)
     , buffer_(std::make_unique<Buffer>())
 {
-    buffer_->offset = static_cast<off_t>(kSimHeaderBytes + firstRecord * kSimRecordBytes);
+    readOffset_ = static_cast<std::int64_t>(kSimHeaderBytes + firstRecord * kSimRecordBytes);
 }
 
 std::unique_ptr<SimFileReader> SimFileReader::splitLaterHalf(std::size_t minimumRecords)
 {
-    const bool split = buffer_->offset >= 0 || buffer_->bytesLeft != std::numeric_limits<std::uint64_t>::max();
+    const bool split = readOffset_ >= 0 || bytesLeft_ != std::numeric_limits<std::uint64_t>::max();
     if (!rewindable_ || records_ != 0 || split)
         return nullptr;
     // Where the split cannot be made, the file is read whole by this reader, as without it.
@@ -573,14 +571,14 @@ std::unique_ptr<SimFileReader> SimFileReader::splitLaterHalf(std::size_t minimum
     FileDescriptor owned(fd);
     std::unique_ptr<SimFileReader> later(new SimFileReader(*this, fd, middle));
     owned.release();
-    buffer_->bytesLeft = middle * kSimRecordBytes - buffer_->pendingBytes;
+    bytesLeft_ = middle * kSimRecordBytes - buffer_->pendingBytes;
     return later;
 }
 
 bool SimFileReader::joinLaterHalf(const SimFileReader& later)
 {
     // Ended before the middle: at the end of the file, which shrank while read.
-    if (buffer_->bytesLeft != 0)
+    if (bytesLeft_ != 0)
         return false;
     if (later.records_ != 0) {
         records_ += later.records_;
@@ -591,7 +589,7 @@ bool SimFileReader::joinLaterHalf(const SimFileReader& later)
 
 std::span<const PlayRecord> SimFileReader::next()
 {
-    const std::size_t count = buffer_->fill(fd_, path_);
+    const std::size_t count = buffer_->fill(fd_, path_, bytesLeft_, readOffset_);
     if (count == 0)
         return {};
     const std::span<const PlayRecord> records(buffer_->records.data(), count);

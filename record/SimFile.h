@@ -165,4 +165,8 @@ private:
     bool rewindable_ = false;
     std::size_t records_ = 0;
     std::int32_t lastGames_ = 0;
+    // The bytes left to read: all for a whole file, up to the middle for a split file's first half.
+    std::uint64_t bytesLeft_ = UINT64_MAX;
+    // Where a split file's later half reads next with pread(); -1 reads at the file's offset.
+    std::int64_t readOffset_ = -1;
 };
