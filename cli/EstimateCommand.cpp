@@ -10,6 +10,7 @@
 #include "TextTable.h"
 #include "analysis/SettingEstimate.h"
 #include "record/SimFile.h"
+#include "FileTally.h"
 #include "report/RunTally.h"
 
 namespace {
@@ -22,9 +23,7 @@ BonusCounts countsOf(const EstimateOptions& options)
     if (options.file) {
         // Counted block by block as show counts, without keeping the records.
         SimFileReader reader(*options.file);
-        RunTally tally;
-        for (std::span<const PlayRecord> records; !(records = reader.next()).empty();)
-            tally.add(records);
+        const RunTally tally = tallySimFile(reader);
         reader.checkShowable();
         return {tally.gameCount(), tally.bigCount(), tally.regCount()};
     }

@@ -9,6 +9,7 @@
 
 #include "CliErrors.h"
 #include "Commands.h"
+#include "FileTally.h"
 #include "record/SimFile.h"
 #include "report/GameRowLines.h"
 #include "report/NumberText.h"
@@ -38,14 +39,19 @@ int showCommand(const ShowOptions& options, std::ostream& out)
     // The records are counted block by block as they are read, and read again for the per-game
     // list, which follows the lists that need the counts. A file that cannot be read twice (a
     // pipe) is kept whole when the per-game list is asked for.
-    RunTally tally;
+    // Without the per-game list, a large file is read and counted in two halves at once.
     SimFileReader reader(path);
     const bool keepRecords = withGames && !reader.rewindable();
     PlayHistory kept;
-    for (std::span<const PlayRecord> records; !(records = reader.next()).empty();) {
-        tally.add(records);
-        if (keepRecords)
-            std::ranges::copy(records, kept.appendUninitialized(records.size()).begin());
+    RunTally tally;
+    if (withGames) {
+        for (std::span<const PlayRecord> records; !(records = reader.next()).empty();) {
+            tally.add(records);
+            if (keepRecords)
+                std::ranges::copy(records, kept.appendUninitialized(records.size()).begin());
+        }
+    } else {
+        tally = tallySimFile(reader);
     }
     reader.checkShowable();
 

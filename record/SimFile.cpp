@@ -271,6 +271,18 @@ std::size_t readSome(int fd, unsigned char* buffer, std::size_t size, const std:
     }
 }
 
+// One pread() call at offset, retried on interruption; 0 at the end of the file.
+std::size_t readSomeAt(int fd, unsigned char* buffer, std::size_t size, off_t offset, const std::string& path)
+{
+    for (;;) {
+        const ssize_t got = ::pread(fd, buffer, size, offset);
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            failSystem(Kind::ReadFailed, path, "Cannot read", errno);
+    }
+}
+
 // Reads until size bytes or the end of the file; returns the bytes read.
 std::size_t readUpTo(int fd, unsigned char* buffer, std::size_t size, const std::string& path)
 {
@@ -461,18 +473,27 @@ struct SimFileReader::Buffer
     // 112 KiB: the block stays in the cache while the caller works on it.
     static constexpr std::size_t kBlockRecords = std::size_t{1} << 12;
 
-    // Fills records with the next whole records; 0 at the end of the file.
-    std::size_t fill(int fd, const std::string& path)
+    // Fills records with the next whole records; 0 at the end of the file (or of its part).
+    // bytesLeft: the bytes the reader may still read, all for a whole file and up to the
+    // middle for the first half of a split one; offset: where the later half of a split file
+    // reads next with pread(), or -1 to read at the file's offset.
+    std::size_t fill(int fd, const std::string& path, std::uint64_t& bytesLeft, std::int64_t& offset)
     {
         auto* bytes = reinterpret_cast<unsigned char*>(records.data());
         const std::size_t size = records.size() * sizeof(PlayRecord);
         std::memcpy(bytes, pending, pendingBytes);
         std::size_t filled = pendingBytes;
         while (!atEnd && filled < size) {
-            const std::size_t got = readSome(fd, bytes + filled, size - filled, path);
+            const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size - filled, bytesLeft));
+            const std::size_t got = wanted == 0 ? 0
+                                    : offset < 0 ? readSome(fd, bytes + filled, wanted, path)
+                                                 : readSomeAt(fd, bytes + filled, wanted, static_cast<off_t>(offset), path);
             if (got == 0)
                 atEnd = true;
             filled += got;
+            bytesLeft -= got;
+            if (offset >= 0)
+                offset += static_cast<std::int64_t>(got);
         }
         const std::size_t complete = filled / kSimRecordBytes;
         pendingBytes = filled - complete * kSimRecordBytes; // dropped at the end of the file
@@ -515,13 +536,60 @@ void SimFileReader::rewind()
         failSystem(Kind::ReadFailed, path_, "Cannot read", errno);
     buffer_->pendingBytes = 0;
     buffer_->atEnd = false;
+    bytesLeft_ = std::numeric_limits<std::uint64_t>::max();
     records_ = 0;
     lastGames_ = 0;
 }
 
+SimFileReader::SimFileReader(const SimFileReader& earlier, int fd, std::uint64_t firstRecord)
+    : path_(earlier.path_)
+    , fd_(fd)
+    , setting_(earlier.setting_)
+    , playCount_(earlier.playCount_)
+    , buffer_(std::make_unique<Buffer>())
+{
+    readOffset_ = static_cast<std::int64_t>(kSimHeaderBytes + firstRecord * kSimRecordBytes);
+}
+
+std::unique_ptr<SimFileReader> SimFileReader::splitLaterHalf(std::size_t minimumRecords)
+{
+    const bool split = readOffset_ >= 0 || bytesLeft_ != std::numeric_limits<std::uint64_t>::max();
+    if (!rewindable_ || records_ != 0 || split)
+        return nullptr;
+    // Where the split cannot be made, the file is read whole by this reader, as without it.
+    struct stat info;
+    if (::fstat(fd_, &info) != 0 || info.st_size < static_cast<off_t>(kSimHeaderBytes))
+        return nullptr;
+    const std::uint64_t records = (static_cast<std::uint64_t>(info.st_size) - kSimHeaderBytes) / kSimRecordBytes;
+    if (records < minimumRecords || records < 2)
+        return nullptr;
+    const std::uint64_t middle = records / 2;
+    // A descriptor of its own, of the same open file: this reader's offset is not touched.
+    const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return nullptr;
+    FileDescriptor owned(fd);
+    std::unique_ptr<SimFileReader> later(new SimFileReader(*this, fd, middle));
+    owned.release();
+    bytesLeft_ = middle * kSimRecordBytes - buffer_->pendingBytes;
+    return later;
+}
+
+bool SimFileReader::joinLaterHalf(const SimFileReader& later)
+{
+    // Ended before the middle: at the end of the file, which shrank while read.
+    if (bytesLeft_ != 0)
+        return false;
+    if (later.records_ != 0) {
+        records_ += later.records_;
+        lastGames_ = later.lastGames_;
+    }
+    return true;
+}
+
 std::span<const PlayRecord> SimFileReader::next()
 {
-    const std::size_t count = buffer_->fill(fd_, path_);
+    const std::size_t count = buffer_->fill(fd_, path_, bytesLeft_, readOffset_);
     if (count == 0)
         return {};
     const std::span<const PlayRecord> records(buffer_->records.data(), count);

@@ -139,10 +139,23 @@ public:
     // Whether the records can be read again: a regular file, not a pipe or a device.
     bool rewindable() const { return rewindable_; }
     // Starts again at the first record, in the same file even if its name now names another.
+    // A reader split in two reads the whole file again.
     void rewind();
+
+    // Splits the reading of a regular file of at least minimumRecords records, before the
+    // first next(), so that two threads may each read and count half: this reader then ends at
+    // the middle record, and the reader returned (null for a smaller file, a pipe or a device)
+    // reads the same file from there to its end, on its own.
+    std::unique_ptr<SimFileReader> splitLaterHalf(std::size_t minimumRecords);
+    // After the last block of both halves: adds the later half's records to this reader's, for
+    // checkShowable(), and returns true; or returns false when the file ended before the middle
+    // (it shrank while read): no record follows this half's then, and the later half's are not
+    // the file's.
+    bool joinLaterHalf(const SimFileReader& later);
 
 private:
     struct Buffer;
+    SimFileReader(const SimFileReader& earlier, int fd, std::uint64_t firstRecord);
 
     std::string path_;
     int fd_ = -1;
@@ -152,4 +165,8 @@ private:
     bool rewindable_ = false;
     std::size_t records_ = 0;
     std::int32_t lastGames_ = 0;
+    // The bytes left to read: all for a whole file, up to the middle for a split file's first half.
+    std::uint64_t bytesLeft_ = UINT64_MAX;
+    // Where a split file's later half reads next with pread(); -1 reads at the file's offset.
+    std::int64_t readOffset_ = -1;
 };

@@ -326,7 +326,15 @@ void RunTally::bonusStep(const PlayRecord* data, std::size_t i)
     // The first normal game after a bonus (gap 1) closes the row waiting for the bonus's gain.
     if (bonusRowOpen_ && record.gapHistory == 1) {
         const std::int32_t lastMedals = i != 0 ? data[i - 1].medalHistory : lastMedals_;
-        bonusRows_.back().gain = std::int64_t{lastMedals} - openBonusMedals_ + machine::kBonusWinPayout;
+        if (openRowEarlier_) {
+            // The row is the earlier part's: append() finishes it.
+            closesEarlierRow_ = true;
+            closesAtFirstRecord_ = i == 0 && records_ == 0;
+            earlierRowCloseMedals_ = lastMedals;
+            openRowEarlier_ = false;
+        } else {
+            bonusRows_.back().gain = std::int64_t{lastMedals} - openBonusMedals_ + machine::kBonusWinPayout;
+        }
         bonusRowOpen_ = false;
     }
     if (winsBonus) {
@@ -338,8 +346,44 @@ void RunTally::bonusStep(const PlayRecord* data, std::size_t i)
                                                   : std::max(kLargePageBytes / sizeof(BonusRow), bonusRows_.capacity() * 8));
         bonusRows_.push_back({record.gameHistory, record.gapHistory, code == NormalBig, std::nullopt});
         bonusRowOpen_ = true;
+        openRowEarlier_ = false;
         openBonusMedals_ = record.medalHistory;
     }
+}
+
+RunTally::RunTally(LaterPart) : bonusRowOpen_(true), openRowEarlier_(true)
+{
+}
+
+void RunTally::append(const RunTally& later)
+{
+    if (later.records_ == 0)
+        return;
+    for (std::size_t code = 0; code < counts_.size(); ++code)
+        counts_[code] += later.counts_[code];
+    if (later.closesEarlierRow_ && bonusRowOpen_) {
+        const std::int32_t closeMedals = later.closesAtFirstRecord_ ? lastMedals_ : later.earlierRowCloseMedals_;
+        if (openRowEarlier_) {
+            // Both parts are later ones: the row stays for the part before this one to finish.
+            closesEarlierRow_ = true;
+            closesAtFirstRecord_ = later.closesAtFirstRecord_ && records_ == 0;
+            earlierRowCloseMedals_ = closeMedals;
+            openRowEarlier_ = false;
+        } else {
+            bonusRows_.back().gain = std::int64_t{closeMedals} - openBonusMedals_ + machine::kBonusWinPayout;
+        }
+        bonusRowOpen_ = false;
+    }
+    // A row still open here and not closed above gets no gain: the later part won a bonus first.
+    if (!later.bonusRows_.empty()) {
+        bonusRows_.insert(bonusRows_.end(), later.bonusRows_.begin(), later.bonusRows_.end());
+        bonusRowOpen_ = later.bonusRowOpen_;
+        openRowEarlier_ = false;
+        openBonusMedals_ = later.openBonusMedals_;
+    }
+    lastMedals_ = later.lastMedals_;
+    lastGames_ = later.lastGames_;
+    records_ += later.records_;
 }
 
 std::string RunTally::summaryText() const

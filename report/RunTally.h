@@ -48,9 +48,22 @@ class RunTally
 public:
     static bool supported(TallyKernel kernel);
 
+    // The tally of a run's first records.
+    RunTally() = default;
+    // The tally of a later part of a run, counted without the records before it (on another
+    // thread, say) and then appended to the tally of the part before it.
+    struct LaterPart
+    {
+    };
+    explicit RunTally(LaterPart);
+
     // The next records of the run, after those added before. A kernel the processor lacks counts
     // as Best does.
     void add(std::span<const PlayRecord> records, TallyKernel kernel = TallyKernel::Best);
+
+    // Appends the tally of the records that follow this tally's, counted as a LaterPart: the
+    // result is the tally of all the records in order. later is left as it was.
+    void append(const RunTally& later);
 
     std::size_t recordCount() const { return records_; } // E
     std::int32_t gameCount() const { return lastGames_; } // G: gameHistory of the last record
@@ -73,6 +86,14 @@ private:
     BonusRowList bonusRows_;
     bool bonusRowOpen_ = false;
     std::int32_t openBonusMedals_ = 0; // medals of the record that won the open row's bonus
+    // A later part starts with a row open that a part before it may have left: a bonus won
+    // before its first record. The first normal game of gap 1 that comes before this part's
+    // first win closes it, with the medals of the record before that game, which is the earlier
+    // part's last record when that game is this part's first.
+    bool openRowEarlier_ = false;
+    bool closesEarlierRow_ = false;
+    bool closesAtFirstRecord_ = false;
+    std::int32_t earlierRowCloseMedals_ = 0;
     std::int32_t lastMedals_ = 0;
     std::int32_t lastGames_ = 0;
     std::size_t records_ = 0;

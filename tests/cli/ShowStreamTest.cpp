@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "CliCommands.h"
+#include "FileTally.h"
 #include "GameRows.h"
 #include "NumberText.h"
 #include "Random.h"
@@ -159,4 +160,79 @@ TEST(ShowBonusListTest, ListLongerThanOneWriteIsWhole)
     const std::string expected = expectedShow(history, false);
     ASSERT_GT(expected.size(), std::size_t{2} * (64 << 10));
     EXPECT_EQ(out.str(), expected);
+}
+
+// A file large enough to be read in two halves on two threads shows what a pipe of the same
+// bytes, read on one thread, shows, and what the report of the whole history gives.
+TEST(ShowSplitTest, LargeFileShowsWhatAPipeShows)
+{
+    const fs::path folder = fs::temp_directory_path() / ("dizaruvad-show-split-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string path = (folder / "run.sim").string();
+    Slot slot;
+    SeedRandom(41);
+    PlayHistory history;
+    runSimulation(slot, history, 300'000, SettingChoice::chosen(5));
+    writeSimFile(path, slot.GetSetting(), slot.totalGames, history);
+    {
+        SimFileReader reader(path);
+        EXPECT_NE(reader.splitLaterHalf(kSplitTallyRecords), nullptr);
+    }
+    const std::string fifo = (folder / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+    std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << bytes; });
+    std::ostringstream fromPipe, fromFile, err;
+    const int pipeResult = runCli({"show", fifo}, fromPipe, err);
+    writer.join();
+    const int fileResult = runCli({"show", path}, fromFile, err);
+    fs::remove_all(folder);
+    ASSERT_EQ(pipeResult, kCliOk) << err.str();
+    ASSERT_EQ(fileResult, kCliOk) << err.str();
+    EXPECT_EQ(fromFile.str(), fromPipe.str());
+    EXPECT_EQ(fromFile.str(), expectedShow(history, false));
+}
+
+// A file cut short after it was opened, inside either half, on a partial record or before the
+// first: counted in two halves it gives what one read of it gives, the same tally or error.
+TEST(ShowSplitTest, FileCutShortWhileReadCountsAsOneReadDoes)
+{
+    const std::string path =
+        (fs::temp_directory_path() / ("dizaruvad-show-cut-" + std::to_string(::getpid()) + ".sim")).string();
+    Slot slot;
+    SeedRandom(43);
+    PlayHistory history;
+    runSimulation(slot, history, 20'000, SettingChoice::chosen(6));
+    const std::size_t records = history.size();
+    const std::size_t middle = records / 2;
+    auto outcome = [&](std::uintmax_t cutAt, std::size_t splitRecords) {
+        writeSimFile(path, slot.GetSetting(), slot.totalGames, history);
+        SimFileReader reader(path);
+        fs::resize_file(path, cutAt);
+        try {
+            const RunTally tally = tallySimFile(reader, splitRecords);
+            reader.checkShowable();
+            std::string text = std::to_string(tally.recordCount()) + ' ' + tally.summaryText();
+            for (const BonusRow& row : tally.bonusRows())
+                text += ' ' + std::to_string(row.game) + ':' + (row.gain ? std::to_string(*row.gain) : "-");
+            return text;
+        } catch (const SimFileError& error) {
+            return std::string("error: ") + error.what();
+        }
+    };
+    const std::size_t keptRecords[] = {0, 5, middle - 1, middle, middle + 1, records - 1, records};
+    for (const std::size_t kept : keptRecords) {
+        for (const std::uintmax_t partial : {0, 13}) {
+            const std::uintmax_t cutAt = kSimHeaderBytes + kept * kSimRecordBytes + partial;
+            const std::string split = outcome(cutAt, 2);
+            EXPECT_EQ(split, outcome(cutAt, SIZE_MAX)) << kept << " records and " << partial << " bytes";
+            if (kept == 0)
+                EXPECT_NE(split.find("holds no complete play record"), std::string::npos) << split;
+            else
+                EXPECT_EQ(split.substr(0, split.find(' ')), std::to_string(kept));
+        }
+    }
+    fs::remove(path);
 }

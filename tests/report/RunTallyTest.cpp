@@ -116,6 +116,55 @@ TEST(RunTallyTest, ScalarKernelMatchesTheReportOnCraftedRecords)
     EXPECT_TRUE(std::ranges::equal(tally.bonusRows(), report.bonusRows()));
 }
 
+// A run counted in parts, each later one without the records before it, then appended in
+// order, gives the tally of the whole. Split at every index of crafted records and of a real run
+// (with bonuses, their gaps of 1 and runs that start inside one), in two parts and in three.
+TEST(RunTallyTest, PartsAppendedGiveTheWholeTallyWhereverSplit)
+{
+    const std::vector<PlayRecord> crafted = craftedRecords(11, 400);
+    const PlayHistory run = runOf(5, 2500, SettingChoice::chosen(6), 1);
+    const std::vector<PlayRecord> real(run.records().begin(), run.records().end());
+    for (const std::vector<PlayRecord>* source : {&crafted, &real}) {
+        const std::span<const PlayRecord> records(*source);
+        RunTally whole;
+        whole.add(records, TallyKernel::Scalar);
+        auto expectSame = [&](const RunTally& joined, const ::testing::Message& where) {
+            EXPECT_EQ(joined.recordCount(), whole.recordCount()) << where;
+            EXPECT_EQ(joined.gameCount(), whole.gameCount()) << where;
+            EXPECT_EQ(joined.bigCount(), whole.bigCount()) << where;
+            EXPECT_EQ(joined.regCount(), whole.regCount()) << where;
+            EXPECT_EQ(joined.summaryText(), whole.summaryText()) << where;
+            EXPECT_EQ(joined.smallWinRows(), whole.smallWinRows()) << where;
+            EXPECT_TRUE(std::ranges::equal(joined.bonusRows(), whole.bonusRows())) << where;
+        };
+        for (std::size_t split = 0; split <= records.size(); ++split) {
+            RunTally first;
+            first.add(records.first(split));
+            RunTally later{RunTally::LaterPart{}};
+            // In two blocks, so that the row closes at a later block's first record too.
+            const std::size_t half = (records.size() - split) / 2;
+            later.add(records.subspan(split, half));
+            later.add(records.subspan(split + half));
+            first.append(later);
+            expectSame(first, ::testing::Message() << source->size() << " records split at " << split);
+        }
+        // Three parts, the last two joined before the first takes them.
+        for (std::size_t split = 0; split + 3 <= records.size(); split += 3) {
+            for (const std::size_t second : {split, split + 1, split + 3}) {
+                RunTally first;
+                first.add(records.first(split));
+                RunTally middle{RunTally::LaterPart{}};
+                middle.add(records.subspan(split, second - split));
+                RunTally last{RunTally::LaterPart{}};
+                last.add(records.subspan(second));
+                middle.append(last);
+                first.append(middle);
+                expectSame(first, ::testing::Message() << "split at " << split << " and " << second);
+            }
+        }
+    }
+}
+
 TEST(GameRowLinesTest, LinesJoinTheRowTextsWithTabs)
 {
     const PlayHistory history = runOf(9, 3000, SettingChoice::chosen(6), 2);
