@@ -148,7 +148,7 @@ void BM_HistoryRead(benchmark::State& state)
 }
 
 // The whole click, 開始 to "シミュレーション完了", against a bare run of the same games in the same
-// process: each pair plays the bare run first, then clicks. The display is what the click costs
+// process: the pairs take turns at which side goes first. The display is what the click costs
 // beyond the run: display = click - run. Cold pairs start from a fresh history and a fresh window
 // (every byte touched for the first time on both sides); warm pairs reuse them. The counters are
 // medians over the pairs; "shown" adds the event loop's next pass, which paints the display;
@@ -193,14 +193,23 @@ void clickAgainstRun(benchmark::State& state, bool cold)
         }
         passStart = passEnd = Clock::time_point();
         SeedRandom(kSeed);
-        Clock::time_point begin = Clock::now();
-        beginRun(slot, *history, SettingChoice::chosen(kSetting));
-        playRun(slot, *history, games);
-        benchmark::DoNotOptimize(history->size());
-        const double run = milliseconds(Clock::now() - begin);
+        // The side that goes first takes the memory the pair before let go of: the sides take
+        // turns at it.
+        const bool clickFirst = runs.size() % 2 == 1;
+        double run = 0;
+        const auto bareRun = [&] {
+            SeedRandom(kSeed);
+            const Clock::time_point begin = Clock::now();
+            beginRun(slot, *history, SettingChoice::chosen(kSetting));
+            playRun(slot, *history, games);
+            benchmark::DoNotOptimize(history->size());
+            run = milliseconds(Clock::now() - begin);
+        };
+        if (!clickFirst)
+            bareRun();
 
         SeedRandom(kSeed);
-        begin = Clock::now();
+        const Clock::time_point begin = Clock::now();
         if (!bench->click())
             state.SkipWithError("the run did not complete");
         const Clock::time_point clickEnd = Clock::now();
@@ -210,6 +219,8 @@ void clickAgainstRun(benchmark::State& state, bool cold)
         QApplication::processEvents();
         const double clickShown = milliseconds(Clock::now() - begin);
         state.SetIterationTime(click / 1000);
+        if (clickFirst)
+            bareRun();
 
         runs.push_back(run);
         clicks.push_back(click);

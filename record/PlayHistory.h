@@ -37,6 +37,9 @@ public:
     // faults in that fresh memory ahead of the writer, so the system's zeroing of new pages runs
     // beside the game loop instead of inside it. Contents are not touched.
     void prefault(std::size_t records);
+    // Stops faulting in ahead of the writer, once it has written all it will: the helper thread
+    // would otherwise go on walking the pages left, taking a core from what follows the run.
+    void stopPrefault() { prefaulter_.stop(); }
 
     // Appends count records left for the caller to fill and returns them; see truncate().
     std::span<PlayRecord> appendUninitialized(std::size_t count);

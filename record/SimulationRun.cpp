@@ -50,6 +50,7 @@ void playRun(Slot& slot, PlayHistory& history, std::int32_t plays)
         const std::size_t played = playRecords(slot, GlobalRandom(), plays, records);
         history.truncate(history.size() - block + played);
     }
+    history.stopPrefault();
 }
 
 void runSimulation(Slot& slot, PlayHistory& history, std::int32_t plays, SettingChoice choice)
