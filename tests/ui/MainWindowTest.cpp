@@ -214,6 +214,7 @@ private slots:
     void cancelledBatchRunsNothing();
     void batchWriteFailureKeepsEarlierFiles();
     void batchLeavesTheShownRunOnDisplay();
+    void batchAfterAShownRunNeedsAHistoryOfItsOwn();
 
     void saveThenOpenRoundTripsByteForByte();
     void openShowsTheFileButLeavesTheMachine();
@@ -961,6 +962,26 @@ void MainWindowTest::batchLeavesTheShownRunOnDisplay()
     runOnce(QStringLiteral("500"), QStringLiteral("2"));
     QCOMPARE(display().gameRows, static_cast<int>(window->playHistory().size()));
     QCOMPARE(slump->axisX()->max(), 500.0);
+}
+
+void MainWindowTest::batchAfterAShownRunNeedsAHistoryOfItsOwn()
+{
+    runOnce(QStringLiteral("20000"), QStringLiteral("6"));
+    const ShownRun shown = display();
+    // Room for no new record: a repeat plays into the history on display, a batch cannot.
+    window->setAvailableMemorySource([] { return std::optional<std::uint64_t>(100000); });
+
+    setInputs(QStringLiteral("20000"), QStringLiteral("6"), QStringLiteral("2"));
+    start();
+    QCOMPARE(dialogs->errors.size(), 1);
+    QVERIFY2(dialogs->errors.front().startsWith(QStringLiteral("Play数 20000 のシミュレーションには")),
+             qPrintable(dialogs->errors.front()));
+    QVERIFY(dialogs->requests.empty());
+    QCOMPARE(display().summary, shown.summary);
+
+    runOnce(QStringLiteral("20000"), QStringLiteral("6"));
+    QCOMPARE(dialogs->errors.size(), 1);
+    QCOMPARE(display().gameRows, static_cast<int>(window->playHistory().size()));
 }
 
 void MainWindowTest::batchFilesEqualTheCommandLines()
