@@ -68,9 +68,9 @@ struct Part
     std::array<std::int64_t, 16> symbolCounts{};
     bool bonusRowOpen = false;
     std::size_t openBonusRecord = 0;
-    bool wonBonus = false;
-    // The first normal record with gap 1 before this part wins any bonus: where a bonus row the part
-    // before left open gets its gain.
+    // A later part starts with a row open that the part before may have left. The first normal
+    // record with gap 1 before this part wins a bonus closes it: join() gives that row its gain.
+    bool openRowBefore = false;
     std::size_t firstClose = kNone;
 
     // The slump line's scan: X of the latest normal record (lowest value while there is none),
@@ -109,7 +109,6 @@ void Part::read(std::size_t first, std::size_t last)
     std::size_t longest = longestStack;
     std::int32_t x = lineX;
     std::size_t stack = bonusStack;
-    const bool watchForClose = !wonBonus;
     // Block by block of the line index, so that each block's balance bounds stay in registers.
     for (std::size_t j = first; j < last;) {
         const std::size_t block = j / kFanOut;
@@ -131,10 +130,9 @@ void Part::read(std::size_t first, std::size_t last)
                 x = record.gameHistory;
             }
             // Only normal games touch the bonus list: one that wins a bonus, or the first one after
-            // a bonus (gap 1) while its row waits for the gain, or may wait in the part before.
+            // a bonus (gap 1) while its row waits for the gain.
             const bool winsBonus = symbol == NormalBig || symbol == NormalReg;
-            const bool closesBonus = (bonusRowOpen || (watchForClose && !wonBonus)) && symbol < kBonusSymbolFlag
-                                     && record.gapHistory == 1;
+            const bool closesBonus = bonusRowOpen && symbol < kBonusSymbolFlag && record.gapHistory == 1;
             if (winsBonus || closesBonus) [[unlikely]]
                 bonusRowEvent(j);
         }
@@ -151,26 +149,27 @@ void Part::read(std::size_t first, std::size_t last)
 void Part::bonusRowEvent(std::size_t index)
 {
     const PlayRecord& record = records[index];
-    if (record.gapHistory == 1) {
-        if (bonusRowOpen) {
+    if (bonusRowOpen && record.gapHistory == 1) {
+        if (openRowBefore)
+            firstClose = index;
+        else
             bonusRows->back().gain = std::int64_t{records[index - 1].medalHistory}
                                      - records[openBonusRecord].medalHistory + machine::kBonusWinPayout;
-            bonusRowOpen = false;
-        } else if (!wonBonus && firstClose == kNone) {
-            firstClose = index;
-        }
+        bonusRowOpen = false;
+        openRowBefore = false;
     }
     const std::int32_t result = record.normalResultHistory;
     if (result == NormalBig || result == NormalReg) {
         bonusRows->push_back({record.gameHistory, record.gapHistory, result == NormalBig, std::nullopt});
         bonusRowOpen = true;
+        openRowBefore = false;
         openBonusRecord = index;
-        wonBonus = true;
     }
 }
 
-// Joins `second`, read after `first`, into `first`, as if one part had read both in order. The bonus
-// rows of `second` are appended to those of `first` by the caller.
+// Joins into `first` what the pass reports of `second`, the part read after it: counts, the gain of
+// a bonus row left open across the two, and the line's scan, as one part reading both in order
+// gives them. The bonus rows of `second` are appended to those of `first` by the caller.
 void join(Part& first, const Part& second)
 {
     for (std::size_t i = 0; i < first.symbolCounts.size(); ++i)
@@ -180,26 +179,14 @@ void join(Part& first, const Part& second)
                                        - first.records[first.openBonusRecord].medalHistory
                                        + machine::kBonusWinPayout;
     }
-    if (second.wonBonus) {
-        first.bonusRowOpen = second.bonusRowOpen;
-        first.openBonusRecord = second.openBonusRecord;
-        first.wonBonus = true;
-    }
-
     first.ascending = first.ascending && second.ascending
                       && (!first.normalSeen || !second.normalSeen || second.firstX >= first.lineX);
     first.longestStack =
         std::max({first.longestStack, second.longestStack, first.bonusStack + second.leadingStack});
     if (!first.normalSeen) {
-        first.leadingStack += second.leadingStack;
+        // The run's first normal record, which the final check of the scan reads.
         first.normalSeen = second.normalSeen;
         first.firstX = second.firstX;
-    }
-    if (second.normalSeen) {
-        first.lineX = second.lineX;
-        first.bonusStack = second.bonusStack;
-    } else {
-        first.bonusStack += second.bonusStack;
     }
 }
 
@@ -258,6 +245,8 @@ void runReportPass(std::span<const PlayRecord> records, ReportPassResult& out, c
     std::vector<BonusRow> secondRows;
     Part first{records, &out.bonusRows, &out.lineScan.blocks};
     Part second{records, &secondRows, &out.lineScan.blocks};
+    second.bonusRowOpen = true;
+    second.openRowBefore = true;
 
     const std::vector<Position> positions = progress ? progressPositions(count) : std::vector<Position>{};
     std::size_t nextPosition = 0;

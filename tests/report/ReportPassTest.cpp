@@ -91,6 +91,19 @@ TEST(ReportPass, PartsWithoutANormalGame)
         expectSamePass(passOf(records, from), whole, from);
 }
 
+TEST(ReportPass, TheRunsFirstNormalGameAfterTheSplit)
+{
+    // Rows before the first normal game stand at X = 0, so a first game number below 0 is a
+    // descent, however many bonus games come before it.
+    std::vector<PlayRecord> records(130, bonusGame(0, 1, BonusJac, 1, 1, 5, NormalBig));
+    for (std::int32_t game = -1; records.size() < 256; ++game)
+        records.push_back(normalGame(game, 1, NormalMiss, game));
+    const Pass whole = passOf(records, records.size());
+    EXPECT_FALSE(whole.result.lineScan.ascending);
+    for (const std::size_t from : {64u, 128u, 192u})
+        expectSamePass(passOf(records, from), whole, from);
+}
+
 TEST(ReportPass, ADescentWhereThePartsMeet)
 {
     // X goes down once, from the last normal game before the split to the first one after it, with
