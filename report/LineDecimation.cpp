@@ -21,6 +21,29 @@ SlumpLineIndex::SlumpLineIndex(GameRowSpan rows)
     assign(rows);
 }
 
+namespace {
+
+// The lowest and highest balance of each block of SlumpLineIndex::kFanOut rows.
+std::vector<BalanceBounds> blockBounds(const GameRowSpan& rows)
+{
+    constexpr std::size_t kFanOut = SlumpLineIndex::kFanOut;
+    std::vector<BalanceBounds> blocks((rows.size() + kFanOut - 1) / kFanOut);
+    for (std::size_t block = 0; block < blocks.size(); ++block) {
+        const std::size_t first = block * kFanOut;
+        const std::size_t last = std::min(first + kFanOut, rows.size());
+        std::int32_t low = rows.medal(first);
+        std::int32_t high = low;
+        for (std::size_t i = first + 1; i < last; ++i) {
+            low = std::min(low, rows.medal(i));
+            high = std::max(high, rows.medal(i));
+        }
+        blocks[block] = {low, high};
+    }
+    return blocks;
+}
+
+} // namespace
+
 SlumpLineScan scanSlumpLine(GameRowSpan rows)
 {
     SlumpLineScan scan;
@@ -35,19 +58,7 @@ SlumpLineScan scanSlumpLine(GameRowSpan rows)
         scan.ascending = scan.ascending && row.play >= x;
         x = row.play;
     }
-    constexpr std::size_t kFanOut = SlumpLineIndex::kFanOut;
-    scan.blocks.resize((rows.size() + kFanOut - 1) / kFanOut);
-    for (std::size_t block = 0; block < scan.blocks.size(); ++block) {
-        const std::size_t first = block * kFanOut;
-        const std::size_t last = std::min(first + kFanOut, rows.size());
-        std::int32_t low = rows.medal(first);
-        std::int32_t high = low;
-        for (std::size_t i = first + 1; i < last; ++i) {
-            low = std::min(low, rows.medal(i));
-            high = std::max(high, rows.medal(i));
-        }
-        scan.blocks[block] = {low, high};
-    }
+    scan.blocks = blockBounds(rows);
     return scan;
 }
 
@@ -83,20 +94,7 @@ void SlumpLineIndex::assign(GameRowSpan rows, const SlumpLineScan& scan)
 
 void SlumpLineIndex::buildLevels()
 {
-    const GameRowSpan rows = rows_;
-    std::vector<Bounds> level((rows.size() + kFanOut - 1) / kFanOut);
-    for (std::size_t block = 0; block < level.size(); ++block) {
-        const std::size_t first = block * kFanOut;
-        const std::size_t last = std::min(first + kFanOut, rows.size());
-        std::int32_t low = rows.medal(first);
-        std::int32_t high = low;
-        for (std::size_t i = first + 1; i < last; ++i) {
-            low = std::min(low, rows.medal(i));
-            high = std::max(high, rows.medal(i));
-        }
-        level[block] = {low, high};
-    }
-    levels_.push_back(std::move(level));
+    levels_.push_back(blockBounds(rows_));
     buildUpperLevels();
 }
 
