@@ -1,7 +1,6 @@
 #include "RunReport.h"
 
 #include <algorithm>
-#include <limits>
 #include <stdexcept>
 #include <utility>
 
