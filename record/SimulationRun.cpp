@@ -34,7 +34,7 @@ std::size_t playRecords(Slot& slot, RandomEngine& random, std::int32_t plays, st
     });
 }
 
-void playRun(Slot& slot, PlayHistory& history, std::int32_t plays)
+void playRun(Slot& slot, PlayHistory& history, std::int32_t plays, RunFollower* follower)
 {
     slot.Reset();
     // Reserving the expected size up front spares the loop its regrowth, and faulting the fresh
@@ -46,9 +46,13 @@ void playRun(Slot& slot, PlayHistory& history, std::int32_t plays)
         // not grow the history for records it will not need.
         const std::size_t room = history.capacity() - history.size();
         const std::size_t block = room != 0 ? std::min(room, kHistoryBlockRecords) : kHistoryBlockRecords;
+        if (room == 0 && follower)
+            follower->recordsMoving(); // the history grows, which may move it
         const std::span<PlayRecord> records = history.appendUninitialized(block);
         const std::size_t played = playRecords(slot, GlobalRandom(), plays, records);
         history.truncate(history.size() - block + played);
+        if (follower)
+            follower->recordsWritten(history.records());
     }
     history.stopPrefault();
 }

@@ -32,10 +32,23 @@ int chooseSetting(Slot& slot, SettingChoice choice);
 // records itself: call it until slot.totalGames reaches plays.
 std::size_t playRecords(Slot& slot, RandomEngine& random, std::int32_t plays, std::span<PlayRecord> out);
 
+// A reader of a run's records that follows the run as it writes them, on a thread of its own. playRun
+// tells it of every block of records it finishes, and of any move of the records in memory.
+class RunFollower
+{
+public:
+    virtual ~RunFollower() = default;
+    // The run's records so far: they stay as they are, where they are, until recordsMoving().
+    virtual void recordsWritten(std::span<const PlayRecord> records) = 0;
+    // The history is about to move its records elsewhere: stop reading them before returning.
+    virtual void recordsMoving() = 0;
+};
+
 // Second half: clears the run's counters and plays until the machine has played `plays` normal
 // games, appending one record per game, bonus games included. Machine state carries over from
-// the previous run: a bonus it won on its last game is played first.
-void playRun(Slot& slot, PlayHistory& history, std::int32_t plays);
+// the previous run: a bonus it won on its last game is played first. A follower, when given, is
+// told of the records as they are written.
+void playRun(Slot& slot, PlayHistory& history, std::int32_t plays, RunFollower* follower = nullptr);
 
 // Both halves in one call, for callers that show nothing in between.
 void runSimulation(Slot& slot, PlayHistory& history, std::int32_t plays, SettingChoice choice);

@@ -223,27 +223,34 @@ private:
     std::thread thread_;
 };
 
-} // namespace
-
-std::size_t reportPassSplit(std::size_t records)
+// Where the rest of a pass, records [from, count), splits between two threads; count for one.
+std::size_t splitOfRest(std::size_t from, std::size_t count)
 {
-    if (records < kTwoPartsFrom || std::thread::hardware_concurrency() < 2)
-        return records;
-    return records / 2 / kFanOut * kFanOut;
+    if (count - from < kTwoPartsFrom || std::thread::hardware_concurrency() < 2)
+        return count;
+    return (from + (count - from) / 2) / kFanOut * kFanOut;
 }
 
-void runReportPass(std::span<const PlayRecord> records, ReportPassResult& out, const ReportProgress& progress,
-                   std::size_t secondPartFrom)
+// Makes blocks hold one per kFanOut of count records, the new ones empty.
+void sizeBlocks(std::vector<BalanceBounds>& blocks, std::size_t count)
 {
-    const std::size_t count = records.size();
-    if (secondPartFrom == 0 || secondPartFrom % kFanOut != 0 || secondPartFrom > count)
-        secondPartFrom = count;
+    blocks.resize((count + kFanOut - 1) / kFanOut,
+                  {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()});
+}
 
-    out.bonusRows.clear();
-    out.lineScan.blocks.assign((count + kFanOut - 1) / kFanOut,
-                               {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()});
+// Reads records [from, count) into `first`, which has read [0, from) into out's bonus rows and
+// blocks, and fills out. The second part, when secondPartFrom lies after from, is read on a
+// thread of its own. Progress positions of records before from are given first.
+void completePass(Part& first, std::size_t from, ReportPassResult& out, const ReportProgress& progress,
+                  std::size_t secondPartFrom)
+{
+    const std::span<const PlayRecord> records = first.records;
+    const std::size_t count = records.size();
+    if (secondPartFrom <= from || secondPartFrom % kFanOut != 0 || secondPartFrom > count)
+        secondPartFrom = count;
+    sizeBlocks(out.lineScan.blocks, count);
+
     std::vector<BonusRow> secondRows;
-    Part first{records, &out.bonusRows, &out.lineScan.blocks};
     Part second{records, &secondRows, &out.lineScan.blocks};
     second.bonusRowOpen = true;
     second.openRowBefore = true;
@@ -254,17 +261,18 @@ void runReportPass(std::span<const PlayRecord> records, ReportPassResult& out, c
         while (nextPosition < positions.size() && positions[nextPosition].recordsRead <= recordsRead)
             progress(positions[nextPosition++].percent);
     };
+    reportUpTo(from);
 
     std::atomic<bool> stop{false};
     std::atomic<std::size_t> secondRead{0};
     std::exception_ptr secondFailure;
     SecondThread thread(stop);
-    const bool twoThreads = secondPartFrom < count && thread.start([&, from = secondPartFrom] {
+    const bool twoThreads = secondPartFrom < count && thread.start([&, begin = secondPartFrom] {
         try {
-            for (std::size_t j = from; j < count && !stop.load(std::memory_order_relaxed);) {
+            for (std::size_t j = begin; j < count && !stop.load(std::memory_order_relaxed);) {
                 const std::size_t end = std::min(count, j + kChunk);
                 second.read(j, end);
-                secondRead.store(end - from, std::memory_order_relaxed);
+                secondRead.store(end - begin, std::memory_order_relaxed);
                 j = end;
             }
         } catch (...) {
@@ -274,19 +282,17 @@ void runReportPass(std::span<const PlayRecord> records, ReportPassResult& out, c
 
     if (!twoThreads) {
         // One thread: the positions are reached in record order.
-        if (!progress) {
-            first.read(0, count);
-        } else {
-            std::size_t j = 0;
-            for (const Position& position : positions) {
-                first.read(j, position.recordsRead);
-                j = position.recordsRead;
-                reportUpTo(j);
-            }
+        std::size_t j = from;
+        while (nextPosition < positions.size()) {
+            const std::size_t end = positions[nextPosition].recordsRead;
+            first.read(j, end);
+            j = end;
+            reportUpTo(j);
         }
+        first.read(j, count);
     } else {
         // Two threads: a position is reached when both parts together have read its records.
-        for (std::size_t j = 0; j < secondPartFrom;) {
+        for (std::size_t j = from; j < secondPartFrom;) {
             const std::size_t end = std::min(secondPartFrom, j + kChunk);
             first.read(j, end);
             j = end;
@@ -307,4 +313,129 @@ void runReportPass(std::span<const PlayRecord> records, ReportPassResult& out, c
     // A run's game numbers start from 0: rows before the first normal one stand at X = 0.
     out.lineScan.ascending = first.ascending && (!first.normalSeen || first.firstX >= 0);
     out.lineScan.longestBonusStack = first.longestStack;
+}
+
+} // namespace
+
+std::size_t reportPassSplit(std::size_t records)
+{
+    return splitOfRest(0, records);
+}
+
+void runReportPass(std::span<const PlayRecord> records, ReportPassResult& out, const ReportProgress& progress,
+                   std::size_t secondPartFrom)
+{
+    out.bonusRows.clear();
+    out.lineScan.blocks.clear();
+    Part first{records, &out.bonusRows, &out.lineScan.blocks};
+    completePass(first, 0, out, progress, secondPartFrom);
+}
+
+// What the following thread and the run's thread share. The thread alone touches `part` and `read`
+// while it runs; `signal` carries the count of records written, times two, plus one once the
+// thread is to stop, so that one atomic wait wakes for either.
+struct FollowingReportPass::State
+{
+    std::vector<BonusRow> bonusRows;
+    std::vector<BalanceBounds> blocks;
+    Part part{{}, &bonusRows, &blocks};
+    std::size_t read = 0;
+
+    std::atomic<const PlayRecord*> data{nullptr};
+    std::atomic<std::size_t> signal{0};
+    bool following = true; // the run's thread only
+    std::exception_ptr failure;
+    std::thread thread;
+
+    void follow()
+    {
+        try {
+            std::size_t seen = signal.load(std::memory_order_acquire);
+            for (;;) {
+                const std::size_t written = seen / 2;
+                if (written > read) {
+                    part.records = {data.load(std::memory_order_relaxed), written};
+                    sizeBlocks(blocks, written);
+                    part.read(read, written);
+                    read = written;
+                } else if (seen % 2 != 0) {
+                    return;
+                } else {
+                    signal.wait(seen, std::memory_order_acquire);
+                }
+                seen = signal.load(std::memory_order_acquire);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+};
+
+FollowingReportPass::FollowingReportPass()
+    : state_(std::make_unique<State>())
+{
+    try {
+        state_->thread = std::thread([state = state_.get()] { state->follow(); });
+    } catch (const std::system_error&) {
+        state_->following = false; // no thread to be had: finish() reads every record
+    }
+}
+
+FollowingReportPass::~FollowingReportPass()
+{
+    stopThread();
+}
+
+void FollowingReportPass::stopThread()
+{
+    State& state = *state_;
+    state.following = false;
+    if (!state.thread.joinable())
+        return;
+    state.signal.fetch_or(1, std::memory_order_release);
+    state.signal.notify_one();
+    state.thread.join();
+}
+
+void FollowingReportPass::recordsWritten(std::span<const PlayRecord> records)
+{
+    State& state = *state_;
+    if (!state.following)
+        return;
+    state.data.store(records.data(), std::memory_order_relaxed);
+    state.signal.store(records.size() * 2, std::memory_order_release);
+    state.signal.notify_one();
+}
+
+void FollowingReportPass::recordsMoving()
+{
+    stopThread();
+}
+
+void FollowingReportPass::finish(std::span<const PlayRecord> records, ReportPassResult& out,
+                                 const ReportProgress& progress)
+{
+    stopThread();
+    State& state = *state_;
+    if (state.failure)
+        std::rethrow_exception(state.failure);
+    if (state.read > records.size()) {
+        // Not the run that was followed: read these records afresh.
+        runReportPass(records, out, progress, reportPassSplit(records.size()));
+        return;
+    }
+    // The records may have moved since they were read: the part reads them where they are now.
+    const std::size_t from = state.read;
+    out.bonusRows.swap(state.bonusRows);
+    out.lineScan.blocks.swap(state.blocks);
+    Part& first = state.part;
+    first.records = records;
+    first.bonusRows = &out.bonusRows;
+    first.blocks = &out.lineScan.blocks;
+    completePass(first, from, out, progress, splitOfRest(from, records.size()));
+}
+
+bool FollowingReportPass::worthFollowing(std::size_t expectedRecords)
+{
+    return expectedRecords >= kTwoPartsFrom && std::thread::hardware_concurrency() >= 2;
 }

@@ -7,12 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "BonusRows.h"
 #include "LineDecimation.h"
 #include "PlayRecord.h"
+#include "SimulationRun.h"
 
 // Called with the share of records done, 0 to 100, each time that share changes.
 using ReportProgress = std::function<void(int percent)>;
@@ -37,3 +39,34 @@ void runReportPass(std::span<const PlayRecord> records, ReportPassResult& out, c
 // is long enough for a second thread to pay and the machine has a second core; otherwise at the
 // end (one thread).
 std::size_t reportPassSplit(std::size_t records);
+
+// The same pass made while the run is played: a thread of its own reads the records as playRun
+// writes them, so that little is left to read when the run ends. Give it to playRun as the run's
+// follower, then finish() it with the run's records. Worth its thread only for a long run on a
+// machine with a second core (see worthFollowing).
+class FollowingReportPass final : public RunFollower
+{
+public:
+    FollowingReportPass();
+    ~FollowingReportPass() override; // stops and waits for the thread
+    FollowingReportPass(const FollowingReportPass&) = delete;
+    FollowingReportPass& operator=(const FollowingReportPass&) = delete;
+
+    void recordsWritten(std::span<const PlayRecord> records) override;
+    // Stops following: the records read so far count, finish() reads the rest.
+    void recordsMoving() override;
+
+    // Replaces out with the pass over records, the whole run this pass followed, as runReportPass
+    // gives it, progress positions included: those of the records already read come at once.
+    // Failures are those of runReportPass, and one of the following thread passes on from here.
+    void finish(std::span<const PlayRecord> records, ReportPassResult& out, const ReportProgress& progress);
+
+    // Whether a run expected to write this many records is worth following.
+    static bool worthFollowing(std::size_t expectedRecords);
+
+private:
+    struct State;
+    void stopThread();
+
+    std::unique_ptr<State> state_;
+};

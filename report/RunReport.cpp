@@ -39,6 +39,22 @@ void RunReport::rebuild(PlayHistory&& history, const ReportProgress& progress)
 
 void RunReport::rebuild(std::shared_ptr<const PlayHistory> history, const ReportProgress& progress)
 {
+    rebuildWith(std::move(history), [&](std::span<const PlayRecord> records, ReportPassResult& out) {
+        runReportPass(records, out, progress, reportPassSplit(records.size()));
+    });
+}
+
+void RunReport::rebuild(std::shared_ptr<const PlayHistory> history, FollowingReportPass& followed,
+                        const ReportProgress& progress)
+{
+    rebuildWith(std::move(history), [&](std::span<const PlayRecord> records, ReportPassResult& out) {
+        followed.finish(records, out, progress);
+    });
+}
+
+template <class Pass>
+void RunReport::rebuildWith(std::shared_ptr<const PlayHistory> history, const Pass& pass)
+{
     if (!history)
         throw std::invalid_argument("no play history");
     const std::span<const PlayRecord> records = history->records();
@@ -52,7 +68,7 @@ void RunReport::rebuild(std::shared_ptr<const PlayHistory> history, const Report
         clear();
         history_ = std::move(history);
         records_ = records;
-        runReportPass(records, pass_, progress, reportPassSplit(records.size()));
+        pass(records, pass_);
         gameCount_ = games;
         finalMedals_ = records.back().medalHistory;
     } catch (...) {

@@ -58,6 +58,10 @@ public:
     void rebuild(std::shared_ptr<const PlayHistory> history, const ReportProgress& progress = {});
     // The same for a history handed over to the report.
     void rebuild(PlayHistory&& history, const ReportProgress& progress = {});
+    // The same for the history of a run that `followed` followed while it was played, which
+    // finishes that pass instead of reading every record anew.
+    void rebuild(std::shared_ptr<const PlayHistory> history, FollowingReportPass& followed,
+                 const ReportProgress& progress = {});
     // Back to the empty report, letting go of the history.
     void clear();
 
@@ -88,6 +92,9 @@ public:
     const SlumpLineScan& slumpLineScan() const { return pass_.lineScan; }
 
 private:
+    template <class Pass>
+    void rebuildWith(std::shared_ptr<const PlayHistory> history, const Pass& pass);
+
     std::shared_ptr<const PlayHistory> history_;
     std::span<const PlayRecord> records_;
     std::int32_t gameCount_ = 0;

@@ -273,9 +273,10 @@ void TMainForm::FileStartMenuClick()
     const CommandScope scope(busy_);
 
     // Every input is tested before anything changes: Play数, then Sim回数, then 設定.
+    std::int32_t plays = 0;
     std::int32_t runs = 0;
     try {
-        const std::int32_t plays = playCountFromEdit();
+        plays = playCountFromEdit();
         runs = wholeNumberFrom(ui->SimNumEdit->text(), InputError::Panel::Kept);
         if (runs < 1)
             throw InputError(kSimCountTooSmall);
@@ -295,6 +296,9 @@ void TMainForm::FileStartMenuClick()
     const QString failureMessage = runs == 1 ? QString() : kBatchAborted;
     try {
         if (runs == 1) {
+            // A long run shown once it ends: the report reads its records while it plays.
+            if (FollowingReportPass::worthFollowing(static_cast<std::size_t>(plays)))
+                followingPass_ = std::make_unique<FollowingReportPass>();
             RunSimulation();
             ShowResults();
             setMessage(kRunDone);
@@ -313,6 +317,7 @@ void TMainForm::FileStartMenuClick()
         showError(QString::fromUtf8(error.what()));
         setMessage(failureMessage);
     }
+    followingPass_.reset();
     ui->StartButton->setEnabled(true);
 }
 
@@ -369,6 +374,7 @@ bool TMainForm::historyShown() const
 void TMainForm::forgetRun()
 {
     // The run is lost; its memory goes back to the system unless the display still reads it.
+    followingPass_.reset();
     history_ = std::make_shared<PlayHistory>();
 }
 
@@ -392,7 +398,7 @@ void TMainForm::RunSimulation()
         report_.clear();
     }
     history_->clear();
-    playRun(slot_, *history_, plays);
+    playRun(slot_, *history_, plays, followingPass_.get());
 }
 
 void TMainForm::RunBatchSimulation()
@@ -446,7 +452,14 @@ void TMainForm::ShowResults()
     clearResults();
     try {
         ProgressRepaint progress(ui->ProgressBar1);
-        report_.rebuild(history_, [&progress](int percent) { progress.setValue(percent); });
+        const auto showProgress = [&progress](int percent) { progress.setValue(percent); };
+        if (followingPass_) {
+            // The pass followed the run that played into this history.
+            const std::unique_ptr<FollowingReportPass> followed = std::move(followingPass_);
+            report_.rebuild(history_, *followed, showProgress);
+        } else {
+            report_.rebuild(history_, showProgress);
+        }
     } catch (const std::bad_alloc&) {
         report_ = RunReport();
         throw;

@@ -113,6 +113,8 @@ private:
     std::shared_ptr<PlayHistory> history_ = std::make_shared<PlayHistory>();
     // What the display shows, read from the history it shares.
     RunReport report_;
+    // The report's pass over a long single run, made while the run plays; null otherwise.
+    std::unique_ptr<FollowingReportPass> followingPass_;
 
     // Set while a command works, so that the commands chosen at a run's pass over pending
     // events do not start a second one inside it.

@@ -148,3 +148,73 @@ TEST(ReportPass, AThrowingProgressStopsBothParts)
                  std::runtime_error);
     EXPECT_EQ(calls, 41);
 }
+
+namespace {
+
+// Tells a following pass of records as a run would write them: prefixes ending at `ends`, the
+// records moving to a copy of theirs before prefix number `moveBefore` (none when out of range).
+Pass followedPass(const std::vector<PlayRecord>& records, const std::vector<std::size_t>& ends,
+                  std::size_t moveBefore)
+{
+    std::vector<PlayRecord> before = records;
+    const std::vector<PlayRecord>* where = &before;
+    FollowingReportPass following;
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        if (i == moveBefore) {
+            following.recordsMoving();
+            where = &records;
+            before.assign(before.size(), PlayRecord{}); // what was left behind is gone
+        }
+        following.recordsWritten(std::span<const PlayRecord>(where->data(), ends[i]));
+    }
+    Pass pass;
+    following.finish(*where, pass.result, [&pass](int percent) { pass.positions.push_back(percent); });
+    return pass;
+}
+
+} // namespace
+
+TEST(ReportPass, FollowingTheWriterGivesWhatOnePassGives)
+{
+    struct Case
+    {
+        std::vector<std::size_t> ends;
+        std::size_t moveBefore;
+    };
+    const std::vector<Case> cases = {
+        {{1000}, 9},                       // told of the whole run at once
+        {{1, 2, 3, 500, 999, 1000}, 9},    // a record at a time, then the rest
+        {{37, 74, 111, 500, 640}, 9},      // ends inside blocks; the rest read at finish
+        {{64, 128, 640, 1000}, 2},         // the records move half way
+        {{}, 9},                           // told of nothing: finish reads everything
+    };
+    for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+        const std::vector<PlayRecord> records = craftedRecords(seed, 1000);
+        const Pass whole = passOf(records, records.size());
+        for (const Case& c : cases)
+            expectSamePass(followedPass(records, c.ends, c.moveBefore), whole, c.ends.size());
+    }
+}
+
+TEST(ReportPass, APlayedRunFollowedAsItIsWritten)
+{
+    Slot slot;
+    SeedRandom(4242);
+    auto history = std::make_shared<PlayHistory>();
+    FollowingReportPass following;
+    beginRun(slot, *history, SettingChoice::chosen(6));
+    playRun(slot, *history, 300000, &following);
+    const std::vector<PlayRecord> records(history->records().begin(), history->records().end());
+    Pass followed;
+    following.finish(history->records(), followed.result,
+                     [&followed](int percent) { followed.positions.push_back(percent); });
+    expectSamePass(followed, passOf(records, records.size()), 0);
+}
+
+TEST(ReportPass, ALongRestIsReadInTwoParts)
+{
+    // Told of a few records only before the records moved: the rest, long enough for two
+    // threads, is still read as one pass reads it.
+    const std::vector<PlayRecord> records = craftedRecords(11, (1u << 19) + 100);
+    expectSamePass(followedPass(records, {100, 1000}, 2), passOf(records, records.size()), 1);
+}

@@ -214,6 +214,7 @@ private slots:
     void cancelledBatchRunsNothing();
     void batchWriteFailureKeepsEarlierFiles();
     void batchLeavesTheShownRunOnDisplay();
+    void longRunShowsWhatItsFileShows();
     void batchAfterAShownRunNeedsAHistoryOfItsOwn();
 
     void saveThenOpenRoundTripsByteForByte();
@@ -962,6 +963,36 @@ void MainWindowTest::batchLeavesTheShownRunOnDisplay()
     runOnce(QStringLiteral("500"), QStringLiteral("2"));
     QCOMPARE(display().gameRows, static_cast<int>(window->playHistory().size()));
     QCOMPARE(slump->axisX()->max(), 500.0);
+}
+
+void MainWindowTest::longRunShowsWhatItsFileShows()
+{
+    // A long run's report is read while the run plays; opening the run's file reads it afresh.
+    const auto display = [this] {
+        QStringList shown = part<QLabel>("ResultLabel")->text().split(QLatin1Char('\n'));
+        const QAbstractItemModel* bonuses = part<VirtualListView>("BListView")->model();
+        for (int i = 0; i < bonuses->rowCount(); ++i)
+            for (int column = 0; column < 4; ++column)
+                shown << bonuses->index(i, column).data().toString();
+        const QTreeWidget* smallWins = part<QTreeWidget>("KoyakuListView");
+        for (int i = 0; i < smallWins->topLevelItemCount(); ++i)
+            for (int column = 0; column < 4; ++column)
+                shown << smallWins->topLevelItem(i)->text(column);
+        for (const QPointF& point : part<SlumpChartView>("SlumpChart")->slumpSeries()->points())
+            shown << QStringLiteral("%1,%2").arg(point.x()).arg(point.y());
+        return shown;
+    };
+    runOnce(QStringLiteral("300000"), QStringLiteral("6"));
+    const QStringList played = display();
+    QVERIFY(played.size() > 3 + 4 * 1000);
+
+    dialogs->choose(path(QStringLiteral("long.sim")));
+    action("FileSaveMenu")->trigger();
+    runOnce(QStringLiteral("300"), QStringLiteral("3"));
+    dialogs->choose(path(QStringLiteral("long.sim")));
+    action("FileOpenMenu")->trigger();
+    QCOMPARE(message(), QStringLiteral("シミュレーションファイルの読み込み完了"));
+    QCOMPARE(display(), played);
 }
 
 void MainWindowTest::batchAfterAShownRunNeedsAHistoryOfItsOwn()
