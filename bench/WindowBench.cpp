@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,6 +61,16 @@ QApplication& application()
         qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication app(argc, argv);
     return app;
+}
+
+// Lets the window finish what its last display left pending (delayed list layouts, their
+// repaints), as it has long before a user clicks again: one frame of the event loop.
+void settle()
+{
+    QElapsedTimer frame;
+    frame.start();
+    while (frame.elapsed() < 16)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 4);
 }
 
 // A "VmRSS"/"VmHWM" figure of /proc/self/status, in bytes.
@@ -150,10 +162,11 @@ void BM_HistoryRead(benchmark::State& state)
 // The whole click, 開始 to "シミュレーション完了", against a bare run of the same games in the same
 // process: the pairs take turns at which side goes first. The display is what the click costs
 // beyond the run: display = click - run. Cold pairs start from a fresh history and a fresh window
-// (every byte touched for the first time on both sides); warm pairs reuse them. The counters are
-// medians over the pairs; "shown" adds the event loop's next pass, which paints the display;
-// "pass" is the report pass inside the click (first to last progress position), "fill" the rest
-// of the display after it (lists, charts, label).
+// (every byte touched for the first time on both sides); warm pairs reuse them. Each pair starts
+// once the window has settled. The counters are medians over the pairs; "shown" adds the event
+// loop's next pass, which paints the display; "pass" is the report pass inside the click (first
+// to last progress position: with the pass made during the run, what is left of it), "fill" the
+// rest of the display after it (lists, charts, label).
 void clickAgainstRun(benchmark::State& state, bool cold)
 {
     const auto games = static_cast<std::int32_t>(state.range(0));
@@ -191,6 +204,7 @@ void clickAgainstRun(benchmark::State& state, bool cold)
             bench = std::make_unique<BenchWindow>(games);
             watchPass(*bench);
         }
+        settle();
         passStart = passEnd = Clock::time_point();
         SeedRandom(kSeed);
         // The side that goes first takes the memory the pair before let go of: the sides take

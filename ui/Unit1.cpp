@@ -354,14 +354,15 @@ SettingChoice TMainForm::settingChoiceFromBox() const
 
 void TMainForm::refuseRunBeyondMemory(std::int32_t plays, bool displayed) const
 {
-    if (!availableMemory_)
+    // A batch cannot play into the history on display, which the display goes on reading.
+    const std::size_t capacity = !displayed && historyShown() ? 0 : history_->capacity();
+    const std::uint64_t needed = bytesNeededForRun(expectedRecordCountAtMost(plays), capacity);
+    // A run that fits in the history's room needs no look at the system's memory.
+    if (needed == 0 || !availableMemory_)
         return;
     const std::optional<std::uint64_t> available = availableMemory_();
     if (!available)
         return;
-    // A batch cannot play into the history on display, which the display goes on reading.
-    const std::size_t capacity = !displayed && historyShown() ? 0 : history_->capacity();
-    const std::uint64_t needed = bytesNeededForRun(expectedRecordCountAtMost(plays), capacity);
     if (needed > *available)
         throw InputError(kRunBeyondMemory.arg(plays).arg(megabytes(needed)).arg(megabytes(*available)));
 }
