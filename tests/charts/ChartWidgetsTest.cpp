@@ -9,6 +9,7 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QLinearGradient>
+#include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QScatterSeries>
@@ -43,10 +44,10 @@ namespace {
 const QColor kRed(255, 0, 0);
 const QColor kBlack(0, 0, 0);
 
-std::vector<Point> pointsOf(const QXYSeries* series)
+std::vector<Point> lineOf(const SlumpChartView& view)
 {
     std::vector<Point> points;
-    for (const QPointF& point : series->points())
+    for (const QPointF& point : view.shownLine())
         points.push_back({point.x(), point.y()});
     return points;
 }
@@ -153,6 +154,8 @@ private slots:
     void doubleClickShowsTheFullRun();
     void aDragMayStartOnTheHintLabel();
     void aLargeRunIsReducedForTheVisibleRange();
+    void theLineLooksAsTheSeriesWouldDrawIt_data();
+    void theLineLooksAsTheSeriesWouldDrawIt();
     void markersLookAsTheSeriesWouldDrawThem();
     void markersOfAFileWithAnyNumbersStayInTheView();
     void oneRefreshPerUserAction_data();
@@ -186,7 +189,10 @@ void ChartWidgetsTest::slumpChartBeforeAnyRun()
     QCOMPARE(view.slumpSeries()->objectName(), QStringLiteral("SlumpSeries"));
     QCOMPARE(view.slumpSeries()->pen().color(), kRed);
     QCOMPARE(view.slumpSeries()->pen().width(), 2);
+    // The series holds no points: the view draws the line.
     QCOMPARE(view.slumpSeries()->count(), 0);
+    QVERIFY(view.shownLine().empty());
+    QVERIFY(view.lineItem());
 
     QStringList order;
     for (QAbstractSeries* series : view.chart()->series())
@@ -224,7 +230,7 @@ void ChartWidgetsTest::slumpChartShowsEveryRecordAndFixesTheBottomAxis()
     view.showRun(report);
     settle();
 
-    QCOMPARE(pointsOf(view.slumpSeries()), smallRunLine);
+    QCOMPARE(lineOf(view), smallRunLine);
     QCOMPARE(view.axisX()->min(), 1.0);
     QCOMPARE(view.axisX()->max(), 10.0);
     QVERIFY(view.axisY()->min() <= -2);
@@ -277,7 +283,7 @@ void ChartWidgetsTest::markerSeriesFollowTheirSwitches()
     }
     QCOMPARE(legendEntries(view.chart()), legend);
     // The line stays as it was.
-    QCOMPARE(pointsOf(view.slumpSeries()), smallRunLine);
+    QCOMPARE(lineOf(view), smallRunLine);
 }
 
 void ChartWidgetsTest::shownMarkersStayShownForTheNextRun()
@@ -338,7 +344,7 @@ void ChartWidgetsTest::leftDragZoomsIntoTheRectangle()
     QVERIFY(std::abs(view.axisY()->max() - (yMax - 0.25 * (yMax - yMin))) <= yPixel);
     QVERIFY(std::abs(view.axisY()->min() - (yMax - 0.75 * (yMax - yMin))) <= yPixel);
     // The line is recomputed for the new range: the records around it and every one inside.
-    const std::vector<Point> shown = pointsOf(view.slumpSeries());
+    const std::vector<Point> shown = lineOf(view);
     QCOMPARE(shown.front(), (Point{3, 25}));
     QCOMPARE(shown.back(), (Point{8, 50}));
 }
@@ -408,7 +414,7 @@ void ChartWidgetsTest::doubleClickShowsTheFullRun()
     QCOMPARE(view.axisX()->max(), 10.0);
     QCOMPARE(view.axisY()->min(), yMin);
     QCOMPARE(view.axisY()->max(), yMax);
-    QCOMPARE(pointsOf(view.slumpSeries()), smallRunLine);
+    QCOMPARE(lineOf(view), smallRunLine);
 }
 
 void ChartWidgetsTest::aDragMayStartOnTheHintLabel()
@@ -451,8 +457,9 @@ void ChartWidgetsTest::aLargeRunIsReducedForTheVisibleRange()
         std::vector<Point> expectedPoints;
         for (const ChartPoint& point : expected)
             expectedPoints.push_back({static_cast<double>(point.x), static_cast<double>(point.y)});
-        QCOMPARE(pointsOf(view.slumpSeries()), expectedPoints);
-        QVERIFY(view.slumpSeries()->count() <= 4 * columns + 2);
+        QCOMPARE(lineOf(view), expectedPoints);
+        QVERIFY(view.shownLine().size() <= static_cast<std::size_t>(4 * columns + 2));
+        QCOMPARE(view.slumpSeries()->count(), 0);
 
         MarkerThinner thinner;
         const PlotWindow window{from, to, view.axisY()->min(), view.axisY()->max(), columns,
@@ -462,6 +469,67 @@ void ChartWidgetsTest::aLargeRunIsReducedForTheVisibleRange()
         QVERIFY(std::equal(expected.begin(), expected.end(), view.shownMarkers(NormalSansyaku).begin(),
                            view.shownMarkers(NormalSansyaku).end()));
     }
+}
+
+void ChartWidgetsTest::theLineLooksAsTheSeriesWouldDrawIt_data()
+{
+    QTest::addColumn<int>("games");
+    QTest::addColumn<QString>("range");
+    QTest::addColumn<int>("scale");
+
+    QTest::newRow("full view") << 3000 << "full" << 1;
+    QTest::newRow("zoomed") << 3000 << "zoom" << 1;
+    QTest::newRow("scrolled") << 3000 << "scroll" << 1;
+    QTest::newRow("zoomed, drawn twice as large") << 3000 << "zoom" << 2;
+    QTest::newRow("one game") << 1 << "full" << 1;
+    QTest::newRow("before any run") << 0 << "full" << 1;
+}
+
+void ChartWidgetsTest::theLineLooksAsTheSeriesWouldDrawIt()
+{
+    QFETCH(int, games);
+    QFETCH(QString, range);
+    QFETCH(int, scale);
+
+    // Inside a window, away from its corner, as the main window holds it.
+    QWidget window;
+    auto* chart = new SlumpChartView(&window);
+    chart->setGeometry(13, 7, 597, 213);
+    SlumpChartView& view = *chart;
+    showSized(window, 620, 230);
+    const RunReport report = games > 0 ? seededReport(games) : RunReport();
+    if (games > 0)
+        view.showRun(report);
+    if (range != "full")
+        view.zoomTo(QRectF(plotPoint(view, 0.2, 0.15), plotPoint(view, 0.45, 0.8)));
+    if (range == "scroll")
+        view.scrollBy(QPointF(-47, 13));
+    settle();
+    const auto picture = [&] {
+        if (scale == 1)
+            return window.grab().toImage();
+        // As a printer or a scaled grab paints the chart.
+        QImage image(view.size() * scale, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        view.render(&painter, QRectF(image.rect()), view.rect());
+        return image;
+    };
+    const QImage drawn = picture();
+    QCOMPARE(view.shownLine().size() > 1, games > 1);
+
+    // The same points in the series itself, as Qt Charts draws a line series.
+    view.slumpSeries()->replace(QList<QPointF>(view.shownLine().begin(), view.shownLine().end()));
+    view.lineItem()->hide();
+    settle();
+    const QImage reference = picture();
+    QCOMPARE(drawn.size(), reference.size());
+    QCOMPARE(differingPixels(drawn, reference, 0), 0);
+    // The line was drawn at all: the pictures differ from one without it.
+    view.slumpSeries()->clear();
+    settle();
+    QCOMPARE(differingPixels(reference, picture(), 0) > 0, games > 1);
 }
 
 void ChartWidgetsTest::markersLookAsTheSeriesWouldDrawThem()
@@ -545,7 +613,7 @@ void ChartWidgetsTest::markersOfAFileWithAnyNumbersStayInTheView()
     QVERIFY2(labels.contains(QString::number(static_cast<qint64>(view.axisY()->max()))), qPrintable(labels.join(' ')));
     QVERIFY2(labels.contains(QString::number(static_cast<qint64>(view.axisY()->min()))), qPrintable(labels.join(' ')));
     // The line holds its points by X, as the series keeps them.
-    const std::vector<Point> line = pointsOf(view.slumpSeries());
+    const std::vector<Point> line = lineOf(view);
     QVERIFY(std::is_sorted(line.begin(), line.end(), [](const Point& a, const Point& b) { return a.x < b.x; }));
 }
 
@@ -569,7 +637,7 @@ void ChartWidgetsTest::oneRefreshPerUserAction()
     view.zoomTo(QRectF(plotPoint(view, 0.2, 0.1), plotPoint(view, 0.7, 0.9)));
     settle();
 
-    const QSignalSpy lines(view.slumpSeries(), &QXYSeries::pointsReplaced);
+    const QSignalSpy lines(&view, &SlumpChartView::lineReplaced);
     const QPoint middle = plotPoint(view, 0.5, 0.5);
     if (action == "zoom") {
         QTest::mousePress(view.viewport(), Qt::LeftButton, {}, plotPoint(view, 0.3, 0.3));
@@ -598,15 +666,15 @@ void ChartWidgetsTest::theFullViewIsTheSameAfterAZoomAndAResize()
     view.setMarkerVisible(NormalSansyaku, true);
     view.setMarkerVisible(NormalBig, true);
     settle();
-    const std::vector<Point> line = pointsOf(view.slumpSeries());
+    const std::vector<Point> line = lineOf(view);
     const std::vector<Point> sansyaku = markersOf(view, NormalSansyaku);
     const std::vector<Point> big = markersOf(view, NormalBig);
 
     view.zoomTo(QRectF(plotPoint(view, 0.2, 0.1), plotPoint(view, 0.4, 0.9)));
-    QVERIFY(pointsOf(view.slumpSeries()) != line);
+    QVERIFY(lineOf(view) != line);
     view.setMarkerVisible(NormalReg, true);
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, plotPoint(view, 0.5, 0.5));
-    QCOMPARE(pointsOf(view.slumpSeries()), line);
+    QCOMPARE(lineOf(view), line);
     QCOMPARE(markersOf(view, NormalSansyaku), sansyaku);
     QCOMPARE(markersOf(view, NormalBig), big);
 
@@ -634,7 +702,7 @@ void ChartWidgetsTest::theFullViewIsTheSameAfterAZoomAndAResize()
     std::vector<Point> expectedPoints;
     for (const ChartPoint& point : expectedLine)
         expectedPoints.push_back({static_cast<double>(point.x), static_cast<double>(point.y)});
-    QCOMPARE(pointsOf(view.slumpSeries()), expectedPoints);
+    QCOMPARE(lineOf(view), expectedPoints);
     QVERIFY(std::ranges::equal(view.shownMarkers(NormalReg), expectedMarkers()));
 }
 

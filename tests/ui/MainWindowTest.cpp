@@ -933,7 +933,7 @@ void MainWindowTest::batchLeavesTheShownRunOnDisplay()
         for (const bool zoomed : {false, true}) {
             if (zoomed)
                 slump->zoomTo(zoom);
-            for (const QPointF& point : slump->slumpSeries()->points())
+            for (const QPointF& point : slump->shownLine())
                 texts.append(QStringLiteral("%1,%2").arg(point.x()).arg(point.y()));
             for (const ChartPoint& point : slump->shownMarkers(NormalCherry4))
                 texts.append(QStringLiteral("%1:%2").arg(point.x).arg(point.y));
@@ -1360,7 +1360,7 @@ void MainWindowTest::chartsFollowEveryDisplay()
     runOnce(QStringLiteral("3000"), QStringLiteral("6"));
     QCOMPARE(slump->axisX()->min(), 1.0);
     QCOMPARE(slump->axisX()->max(), 3000.0);
-    QVERIFY(slump->slumpSeries()->count() > 0);
+    QVERIFY(!slump->shownLine().empty());
 
     const QAbstractItemModel* bonuses = part<VirtualListView>("BListView")->model();
     const auto bars = part<BonusChartView>("SlumpChart2")->bars();

@@ -59,6 +59,68 @@ void setLegendMarkersVisible(QLegend* legend, QAbstractSeries* series, bool visi
 
 } // namespace
 
+// Draws the line through points given in plot coordinates inside the plot area, with the pen of
+// its series, one segment after the other as a line series draws its points.
+class SlumpChartView::LineItem : public QGraphicsItem
+{
+public:
+    LineItem(const QLineSeries& series, QGraphicsItem* parent)
+        : QGraphicsItem(parent)
+        , pen_(series.pen())
+    {
+        setAcceptedMouseButtons(Qt::NoButton);
+    }
+
+    void setPlotArea(const QRectF& area)
+    {
+        if (area.topLeft() != pos() || area.size() != size_) {
+            prepareGeometryChange();
+            setPos(area.topLeft());
+            size_ = area.size();
+        }
+    }
+
+    void setPoints(std::vector<QPointF> points)
+    {
+        points_ = std::move(points);
+        update();
+    }
+
+    // The plot and the half pixel around it that the clip may take in.
+    QRectF boundingRect() const override { return QRectF(QPointF(0, 0), size_).adjusted(-1, -1, 1, 1); }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        if (points_.size() < 2)
+            return;
+        painter->save();
+        painter->setClipRect(clipRect());
+        painter->setPen(pen_);
+        painter->setBrush(Qt::NoBrush);
+        for (std::size_t i = 1; i < points_.size(); ++i)
+            painter->drawLine(points_[i - 1], points_[i]);
+        painter->restore();
+    }
+
+private:
+    // The plot area, widened to the whole pixels its fractional edges cut: a line along an edge
+    // stays whole, and none is drawn beyond the pixels of the plot.
+    QRectF clipRect() const
+    {
+        QRectF clip(QPointF(0, 0), size_);
+        const double x1 = pos().x() - static_cast<int>(pos().x());
+        const double y1 = pos().y() - static_cast<int>(pos().y());
+        const double x2 = (size_.width() + 0.5) - static_cast<int>(size_.width() + 0.5);
+        const double y2 = (size_.height() + 0.5) - static_cast<int>(size_.height() + 0.5);
+        clip.adjust(-x1, -y1, std::max(x1, x2), std::max(y1, y2));
+        return clip;
+    }
+
+    QPen pen_;
+    QSizeF size_;
+    std::vector<QPointF> points_;
+};
+
 // Draws the markers of one series inside the plot area: one circle per marker in the series'
 // colours, as a scatter series draws its points, but from a picture of the circle made once for
 // each quarter-pixel offset, so that a few thousand markers take one quick pass.
@@ -191,6 +253,9 @@ SlumpChartView::SlumpChartView(QWidget* parent)
     graph->addSeries(slumpSeries_);
     slumpSeries_->attachAxis(axisX_);
     slumpSeries_->attachAxis(axisY_);
+    // Where the series would draw it: at 4 among the chart's layers, above the axes and grid.
+    lineItem_ = new LineItem(*slumpSeries_, graph);
+    lineItem_->setZValue(4);
 
     for (std::size_t i = 0; i < kMarkerOrder.size(); ++i) {
         Marker& marker = markers_[i];
@@ -293,6 +358,11 @@ void SlumpChartView::resetView()
     requestRefresh(); // a new run shows new points even where the ranges stay
 }
 
+QGraphicsItem* SlumpChartView::lineItem() const
+{
+    return lineItem_;
+}
+
 QScatterSeries* SlumpChartView::markerSeries(NormalResultCode code) const
 {
     const Marker* marker = markerOf(code);
@@ -373,29 +443,37 @@ void SlumpChartView::refresh()
     }
 
     if (fullView && fullLineKept_) {
-        slumpSeries_->replace(fullLine_);
+        shownLine_ = fullLine_;
     } else {
         decimateSlumpLine(line_, window.xMin, window.xMax, window.width, points_);
-        QList<QPointF> line;
-        line.reserve(static_cast<qsizetype>(points_.size()));
+        shownLine_.clear();
+        shownLine_.reserve(points_.size());
         for (const ChartPoint& point : points_)
-            line.append(QPointF(point.x, point.y));
-        slumpSeries_->replace(line);
+            shownLine_.emplace_back(point.x, point.y);
         if (fullView) {
-            fullLine_ = std::move(line);
+            fullLine_ = shownLine_;
             fullLineKept_ = true;
         }
     }
+    showLine(window);
 
     for (Marker& marker : markers_)
         refreshMarker(marker, window, fullView);
 }
 
-void SlumpChartView::rangesChanging()
+void SlumpChartView::showLine(const PlotWindow& window)
 {
-    // Qt Charts would lay the old points out anew for each axis that changes; the refresh
-    // replaces them anyway.
-    slumpSeries_->clear();
+    // Where the chart puts a point of its series: the plot's corner plus the value's offset.
+    const QRectF plot = chart()->plotArea();
+    lineItem_->setPlotArea(plot);
+    const double xScale = plot.width() / (window.xMax - window.xMin);
+    const double yScale = plot.height() / (window.yMax - window.yMin);
+    std::vector<QPointF> points;
+    points.reserve(shownLine_.size());
+    for (const QPointF& point : shownLine_)
+        points.emplace_back((point.x() - window.xMin) * xScale, (point.y() - window.yMin) * -yScale + plot.height());
+    lineItem_->setPoints(std::move(points));
+    emit lineReplaced();
 }
 
 void SlumpChartView::refreshMarker(Marker& marker, const PlotWindow& window, bool fullView)

@@ -5,9 +5,10 @@
 // The chart holds only what the plot can show: the line is reduced per pixel column of the
 // visible range and each shown marker series to one marker per pixel cell, both recomputed
 // whenever the range or the plot's size changes; the full view's result is kept for the next
-// time it is shown. Each marker series is drawn by one graphics item of its own from a circle
-// drawn once, since thousands of point items would make every zoom slow; its `QScatterSeries`
-// holds no points and gives the legend its entry. The run itself stays in the report.
+// time it is shown. The line and each marker series are drawn by graphics items of their own:
+// a series would lay out and outline its points anew at every change (and a scatter series make
+// one item per point), which would make every zoom slow. The series hold no points; they keep
+// the axes, pens and legend entries. The run itself stays in the report.
 #pragma once
 
 #include <array>
@@ -15,7 +16,6 @@
 #include <span>
 #include <vector>
 
-#include <QList>
 #include <QPointF>
 
 #include "LineDecimation.h"
@@ -57,7 +57,11 @@ public:
     // Bottom axis 1 ... G (0 ... 24 before any run), left axis fitted to the run's balances.
     void resetView() override;
 
+    // The line's series: its name and pen; the line itself is drawn by lineItem().
     QLineSeries* slumpSeries() const { return slumpSeries_; }
+    // The points of the line drawn for the current ranges, in chart values, ordered by X.
+    std::span<const QPointF> shownLine() const { return shownLine_; }
+    QGraphicsItem* lineItem() const;
     // The series of a marker result, with its name and colour; nullptr for other results.
     QScatterSeries* markerSeries(NormalResultCode code) const;
     // The markers drawn for the current ranges, in the order drawn; empty while hidden.
@@ -68,10 +72,15 @@ public:
     QValueAxis* axisY() const { return axisY_; }
     QString title() const;
 
+signals:
+    // The line was drawn anew for new ranges, a new plot size or a new run.
+    void lineReplaced();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    class LineItem;
     class MarkersItem;
 
     struct Marker
@@ -88,7 +97,7 @@ private:
     };
 
     void refresh() override;
-    void rangesChanging() override;
+    void showLine(const PlotWindow& window);
     void refreshMarker(Marker& marker, const PlotWindow& window, bool fullView);
     void forgetFullView();
     void placeLegend();
@@ -97,6 +106,7 @@ private:
     const Marker* markerOf(NormalResultCode code) const;
 
     QLineSeries* slumpSeries_ = nullptr;
+    LineItem* lineItem_ = nullptr;
     std::array<Marker, kMarkerOrder.size()> markers_;
     QValueAxis* axisX_ = nullptr;
     QValueAxis* axisY_ = nullptr;
@@ -107,10 +117,11 @@ private:
     std::int32_t gameCount_ = 0; // G of the shown run, 0 before any
     MarkerThinner thinner_;
     std::vector<ChartPoint> points_;
+    std::vector<QPointF> shownLine_;
 
     // The full view as resetView() last set it, and what was drawn for it at `fullWindow_`.
     PlotWindow fullRanges_;
     PlotWindow fullWindow_;
     bool fullLineKept_ = false;
-    QList<QPointF> fullLine_;
+    std::vector<QPointF> fullLine_;
 };

@@ -140,7 +140,6 @@ void ZoomChartView::setRange(QValueAxis* axis, double min, double max, double pi
 
 void ZoomChartView::startRangeChange()
 {
-    rangesChanging();
     refreshPending_ = true;
 }
 

@@ -45,8 +45,6 @@ public:
 protected:
     // Redraws what the chart shows for the axes' ranges and the plot's size.
     virtual void refresh() = 0;
-    // Called under a hold before the ranges change, with a refresh sure to follow.
-    virtual void rangesChanging() {}
 
     // The axes that zoomTo and scrollBy change; a change of their ranges or of the plot area
     // refreshes the chart from then on.
@@ -84,7 +82,7 @@ private:
 
     QRectF plotAreaInView() const;
     void setRange(QValueAxis* axis, double min, double max, double pixels, double labelGap);
-    // Marks the chart for a refresh at the end of the hold and lets it prepare for new ranges.
+    // Marks the chart for a refresh at the end of the hold.
     void startRangeChange();
     void showBand(const QRectF& rect);
 
