@@ -978,7 +978,7 @@ void MainWindowTest::longRunShowsWhatItsFileShows()
         for (int i = 0; i < smallWins->topLevelItemCount(); ++i)
             for (int column = 0; column < 4; ++column)
                 shown << smallWins->topLevelItem(i)->text(column);
-        for (const QPointF& point : part<SlumpChartView>("SlumpChart")->slumpSeries()->points())
+        for (const QPointF& point : part<SlumpChartView>("SlumpChart")->shownLine())
             shown << QStringLiteral("%1,%2").arg(point.x()).arg(point.y());
         return shown;
     };
