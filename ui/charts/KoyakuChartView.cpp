@@ -1,5 +1,6 @@
 #include "KoyakuChartView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QChart>
@@ -8,6 +9,7 @@
 #include <QPen>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QStringList>
 
 #include "ChartStyle.h"
 #include "RunReport.h"
@@ -44,15 +46,36 @@ KoyakuChartView::KoyakuChartView(QWidget* parent)
 
 void KoyakuChartView::showRun(const RunReport& report)
 {
-    clearRun();
     const auto slices = report.pieSlices();
-    for (std::size_t i = 0; i < slices.size(); ++i) {
-        const QString label = QString::fromUtf8(slices[i].label.data(), static_cast<qsizetype>(slices[i].label.size()));
-        QPieSlice* slice = series_->append(label, static_cast<qreal>(slices[i].count));
-        slice->setColor(resultColor(static_cast<NormalResultCode>(i)));
-        slice->setBorderColor(chartcolor::black);
-        slice->setBorderWidth(1);
-        slice->setLabelVisible(false);
+    QStringList labels;
+    labels.reserve(static_cast<qsizetype>(slices.size()));
+    for (const PieSlice& slice : slices)
+        labels.append(QString::fromUtf8(slice.label.data(), static_cast<qsizetype>(slice.label.size())));
+
+    // Slices and legend markers are costly to make (items, fonts, text layout): a display with
+    // the same slices as the last one only sets their values. A series whose values add up to 0
+    // keeps the angles of its last nonzero total, so such a pie is made anew: its slices then
+    // all have no angle.
+    const QList<QPieSlice*> kept = series_->slices();
+    const bool sameSlices = std::equal(kept.begin(), kept.end(), labels.begin(), labels.end(),
+                                       [](const QPieSlice* slice, const QString& label) { return slice->label() == label; });
+    const bool anyCount = std::any_of(slices.begin(), slices.end(), [](const PieSlice& slice) { return slice.count != 0; });
+    if (!sameSlices || !anyCount) {
+        series_->clear();
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            QPieSlice* slice = series_->append(labels[i], static_cast<qreal>(slices[static_cast<std::size_t>(i)].count));
+            slice->setColor(resultColor(static_cast<NormalResultCode>(i)));
+            slice->setBorderColor(chartcolor::black);
+            slice->setBorderWidth(1);
+            slice->setLabelVisible(false);
+        }
+    } else {
+        for (qsizetype i = 0; i < labels.size(); ++i)
+            kept[i]->setValue(static_cast<qreal>(slices[static_cast<std::size_t>(i)].count));
+    }
+    if (!series_->isVisible()) {
+        chart()->legend()->setMinimumSize(QSizeF(-1, -1));
+        series_->setVisible(true);
     }
     placeLegend();
 }
@@ -60,7 +83,7 @@ void KoyakuChartView::showRun(const RunReport& report)
 void KoyakuChartView::placeLegend()
 {
     QLegend* legend = chart()->legend();
-    const qsizetype entries = series_->count();
+    const qsizetype entries = series_->isVisible() ? series_->count() : 0;
     legend->setVisible(entries > 0);
     if (entries == 0)
         return;
@@ -79,5 +102,21 @@ void KoyakuChartView::resizeEvent(QResizeEvent* event)
 
 void KoyakuChartView::clearRun()
 {
-    series_->clear();
+    // Hidden, not removed: the next display reuses the slices. A hidden series shows no slice and
+    // no legend entry; the legend box shrinks to its margins where it stands, as it does when its
+    // entries are removed.
+    if (!series_->isVisible())
+        return;
+    series_->setVisible(false);
+    QLegend* legend = chart()->legend();
+    qreal left = 0;
+    qreal top = 0;
+    qreal right = 0;
+    qreal bottom = 0;
+    legend->layout()->getContentsMargins(&left, &top, &right, &bottom);
+    // Hidden entries still count in the legend's own minimum: the empty size is set as the
+    // minimum until the next display.
+    const QSizeF empty(left + right, top + bottom);
+    legend->setMinimumSize(empty);
+    legend->resize(empty);
 }
