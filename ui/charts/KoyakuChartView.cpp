@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include <QChart>
+#include <QGraphicsItem>
 #include <QGraphicsLayout>
 #include <QLegend>
+#include <QPainter>
 #include <QPen>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -13,6 +15,49 @@
 
 #include "ChartStyle.h"
 #include "RunReport.h"
+
+namespace {
+
+// The legend's box with no entries, drawn as the legend draws its background (corners of 5
+// pixels given relative to the size). It stands in the legend's place while the pie is cleared,
+// so that the legend keeps its entries and their layout: laying them out again shapes every
+// label's text anew.
+class EmptyLegendBox final : public QGraphicsItem
+{
+public:
+    EmptyLegendBox(const QLegend* legend, QGraphicsItem* parent)
+        : QGraphicsItem(parent)
+        , legend_(legend)
+    {
+    }
+
+    void setSize(const QSizeF& size)
+    {
+        prepareGeometryChange();
+        size_ = size;
+    }
+
+    QRectF boundingRect() const override
+    {
+        const qreal pen = std::max<qreal>(legend_->pen().widthF(), 1);
+        return QRectF(QPointF(), size_).adjusted(-pen, -pen, pen, pen);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        const QRectF box(QPointF(), size_);
+        const auto roundness = [](qreal side) { return 100 * 5 / std::max(1, static_cast<int>(side)); };
+        painter->setPen(legend_->pen());
+        painter->setBrush(legend_->brush());
+        painter->drawRoundedRect(box, roundness(box.width()), roundness(box.height()), Qt::RelativeSize);
+    }
+
+private:
+    const QLegend* legend_;
+    QSizeF size_;
+};
+
+} // namespace
 
 KoyakuChartView::KoyakuChartView(QWidget* parent)
     : QChartView(new QChart, parent)
@@ -42,6 +87,11 @@ KoyakuChartView::KoyakuChartView(QWidget* parent)
     legend->setBackgroundVisible(true);
     legend->setBrush(chartcolor::white);
     legend->setPen(QPen(chartcolor::black));
+
+    auto* emptyLegend = new EmptyLegendBox(legend, legend->parentItem());
+    emptyLegend->setZValue(legend->zValue());
+    emptyLegend->hide();
+    emptyLegend_ = emptyLegend;
 }
 
 void KoyakuChartView::showRun(const RunReport& report)
@@ -73,9 +123,10 @@ void KoyakuChartView::showRun(const RunReport& report)
         for (qsizetype i = 0; i < labels.size(); ++i)
             kept[i]->setValue(static_cast<qreal>(slices[static_cast<std::size_t>(i)].count));
     }
-    if (!series_->isVisible()) {
-        chart()->legend()->setMinimumSize(QSizeF(-1, -1));
-        series_->setVisible(true);
+    if (cleared_) {
+        cleared_ = false;
+        emptyLegend_->hide();
+        series_->setOpacity(1);
     }
     placeLegend();
 }
@@ -83,10 +134,12 @@ void KoyakuChartView::showRun(const RunReport& report)
 void KoyakuChartView::placeLegend()
 {
     QLegend* legend = chart()->legend();
-    const qsizetype entries = series_->isVisible() ? series_->count() : 0;
+    const qsizetype entries = cleared_ ? 0 : series_->count();
     legend->setVisible(entries > 0);
-    if (entries == 0)
+    if (entries == 0) {
+        emptyLegend_->hide();
         return;
+    }
     const QSizeF size = stackedLegendSize(legend, entries);
     const QSizeF area = chart()->size();
     legend->setGeometry(QRectF(QPointF(area.width() - size.width() - 6, (area.height() - size.height()) / 2), size));
@@ -102,21 +155,23 @@ void KoyakuChartView::resizeEvent(QResizeEvent* event)
 
 void KoyakuChartView::clearRun()
 {
-    // Hidden, not removed: the next display reuses the slices. A hidden series shows no slice and
-    // no legend entry; the legend box shrinks to its margins where it stands, as it does when its
-    // entries are removed.
-    if (!series_->isVisible())
+    // The slices stay for the next display and are only made transparent. What shows is what an
+    // emptied series shows: no pie, and the legend's box shrunk to its margins where it stands.
+    if (cleared_ || series_->count() == 0)
         return;
-    series_->setVisible(false);
+    cleared_ = true;
+    series_->setOpacity(0);
     QLegend* legend = chart()->legend();
-    qreal left = 0;
-    qreal top = 0;
-    qreal right = 0;
-    qreal bottom = 0;
-    legend->layout()->getContentsMargins(&left, &top, &right, &bottom);
-    // Hidden entries still count in the legend's own minimum: the empty size is set as the
-    // minimum until the next display.
-    const QSizeF empty(left + right, top + bottom);
-    legend->setMinimumSize(empty);
-    legend->resize(empty);
+    if (legend->isVisible()) {
+        qreal left = 0;
+        qreal top = 0;
+        qreal right = 0;
+        qreal bottom = 0;
+        legend->layout()->getContentsMargins(&left, &top, &right, &bottom);
+        auto* emptyLegend = static_cast<EmptyLegendBox*>(emptyLegend_);
+        emptyLegend->setSize(QSizeF(left + right, top + bottom));
+        emptyLegend->setPos(legend->pos());
+        emptyLegend->show();
+        legend->hide();
+    }
 }
