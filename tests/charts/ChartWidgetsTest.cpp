@@ -173,6 +173,9 @@ private slots:
     void everyMarkOfASeededRunIsWholeAndTheTallestIsMarked();
     void pieHasFiveSlicesEvenForZeroCounts_data();
     void pieHasFiveSlicesEvenForZeroCounts();
+    void aPieShownAgainEqualsAFreshOne_data();
+    void aPieShownAgainEqualsAFreshOne();
+    void aClearedPieLooksEmptied();
 };
 
 void ChartWidgetsTest::slumpChartBeforeAnyRun()
@@ -975,6 +978,108 @@ void ChartWidgetsTest::pieHasFiveSlicesEvenForZeroCounts()
     QVERIFY(view.chart()->title().isEmpty());
     QCOMPARE(legendEntries(view.chart()), labels);
     QVERIFY(!view.grab().isNull());
+}
+
+namespace {
+
+// What a pie shows, slice by slice: label, value, share, angles, colour; then the legend's entries.
+QStringList pieState(KoyakuChartView& view)
+{
+    QStringList state;
+    for (QPieSlice* slice : view.koyakuSeries()->slices())
+        state.append(QStringLiteral("%1 %2 %3 %4+%5 %6")
+                         .arg(slice->label())
+                         .arg(slice->value())
+                         .arg(slice->percentage())
+                         .arg(slice->startAngle())
+                         .arg(slice->angleSpan())
+                         .arg(slice->color().name()));
+    state.append(legendEntries(view.chart()));
+    return state;
+}
+
+PlayHistory smallWinsOnly(std::initializer_list<std::int32_t> results)
+{
+    PlayHistory history;
+    std::int32_t game = 0;
+    for (std::int32_t result : results) {
+        ++game;
+        history.append(normalGame(game, game, result, game));
+    }
+    return history;
+}
+
+} // namespace
+
+void ChartWidgetsTest::aPieShownAgainEqualsAFreshOne_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::addColumn<bool>("clearedBetween");
+    // 0: every small win; 1: none; 2: cherries only; 3: replays only.
+    QTest::newRow("every win, then none") << 0 << 1 << true;
+    QTest::newRow("none, then every win") << 1 << 0 << true;
+    QTest::newRow("cherries, then replays") << 2 << 3 << false;
+    QTest::newRow("every win, then replays") << 0 << 3 << true;
+    QTest::newRow("replays, then every win") << 3 << 0 << false;
+}
+
+void ChartWidgetsTest::aPieShownAgainEqualsAFreshOne()
+{
+    QFETCH(int, first);
+    QFETCH(int, second);
+    QFETCH(bool, clearedBetween);
+    const std::array<RunReport, 4> reports = {
+        RunReport(smallRun()), RunReport(missOnlyRun()),
+        RunReport(smallWinsOnly({NormalCherry2, NormalCherry4, NormalCherry2})),
+        RunReport(smallWinsOnly({NormalReplay, NormalReplay}))};
+
+    KoyakuChartView again;
+    showSized(again, 260, 173);
+    again.showRun(reports[static_cast<std::size_t>(first)]);
+    settle();
+    if (clearedBetween)
+        again.clearRun();
+    again.showRun(reports[static_cast<std::size_t>(second)]);
+    settle();
+
+    KoyakuChartView fresh;
+    showSized(fresh, 260, 173);
+    fresh.showRun(reports[static_cast<std::size_t>(second)]);
+    settle();
+
+    QCOMPARE(pieState(again), pieState(fresh));
+    QCOMPARE(again.grab().toImage(), fresh.grab().toImage());
+}
+
+void ChartWidgetsTest::aClearedPieLooksEmptied()
+{
+    // clearRun() keeps the slices for the next display; what shows is what a series emptied of
+    // its slices shows, before and after a resize.
+    const RunReport report(smallRun());
+    KoyakuChartView cleared;
+    KoyakuChartView emptied;
+    for (KoyakuChartView* view : {&cleared, &emptied}) {
+        showSized(*view, 260, 173);
+        view->showRun(report);
+        settle();
+    }
+    cleared.clearRun();
+    emptied.koyakuSeries()->clear();
+    settle();
+    QVERIFY(legendEntries(cleared.chart()).isEmpty());
+    QCOMPARE(cleared.grab().toImage(), emptied.grab().toImage());
+
+    for (KoyakuChartView* view : {&cleared, &emptied})
+        view->resize(300, 200);
+    settle();
+    QCOMPARE(cleared.grab().toImage(), emptied.grab().toImage());
+
+    cleared.showRun(report);
+    emptied.showRun(report);
+    settle();
+    QCOMPARE(pieState(cleared), pieState(emptied));
+    QCOMPARE(cleared.grab().toImage(), emptied.grab().toImage());
 }
 
 QTEST_MAIN(ChartWidgetsTest)

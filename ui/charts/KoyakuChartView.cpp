@@ -1,16 +1,63 @@
 #include "KoyakuChartView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QChart>
+#include <QGraphicsItem>
 #include <QGraphicsLayout>
 #include <QLegend>
+#include <QPainter>
 #include <QPen>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QStringList>
 
 #include "ChartStyle.h"
 #include "RunReport.h"
+
+namespace {
+
+// The legend's box with no entries, drawn as the legend draws its background (corners of 5
+// pixels given relative to the size). It stands in the legend's place while the pie is cleared,
+// so that the legend keeps its entries and their layout: laying them out again shapes every
+// label's text anew.
+class EmptyLegendBox final : public QGraphicsItem
+{
+public:
+    EmptyLegendBox(const QLegend* legend, QGraphicsItem* parent)
+        : QGraphicsItem(parent)
+        , legend_(legend)
+    {
+    }
+
+    void setSize(const QSizeF& size)
+    {
+        prepareGeometryChange();
+        size_ = size;
+    }
+
+    QRectF boundingRect() const override
+    {
+        const qreal pen = std::max<qreal>(legend_->pen().widthF(), 1);
+        return QRectF(QPointF(), size_).adjusted(-pen, -pen, pen, pen);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        const QRectF box(QPointF(), size_);
+        const auto roundness = [](qreal side) { return 100 * 5 / std::max(1, static_cast<int>(side)); };
+        painter->setPen(legend_->pen());
+        painter->setBrush(legend_->brush());
+        painter->drawRoundedRect(box, roundness(box.width()), roundness(box.height()), Qt::RelativeSize);
+    }
+
+private:
+    const QLegend* legend_;
+    QSizeF size_;
+};
+
+} // namespace
 
 KoyakuChartView::KoyakuChartView(QWidget* parent)
     : QChartView(new QChart, parent)
@@ -40,19 +87,46 @@ KoyakuChartView::KoyakuChartView(QWidget* parent)
     legend->setBackgroundVisible(true);
     legend->setBrush(chartcolor::white);
     legend->setPen(QPen(chartcolor::black));
+
+    auto* emptyLegend = new EmptyLegendBox(legend, legend->parentItem());
+    emptyLegend->setZValue(legend->zValue());
+    emptyLegend->hide();
+    emptyLegend_ = emptyLegend;
 }
 
 void KoyakuChartView::showRun(const RunReport& report)
 {
-    clearRun();
     const auto slices = report.pieSlices();
-    for (std::size_t i = 0; i < slices.size(); ++i) {
-        const QString label = QString::fromUtf8(slices[i].label.data(), static_cast<qsizetype>(slices[i].label.size()));
-        QPieSlice* slice = series_->append(label, static_cast<qreal>(slices[i].count));
-        slice->setColor(resultColor(static_cast<NormalResultCode>(i)));
-        slice->setBorderColor(chartcolor::black);
-        slice->setBorderWidth(1);
-        slice->setLabelVisible(false);
+    QStringList labels;
+    labels.reserve(static_cast<qsizetype>(slices.size()));
+    for (const PieSlice& slice : slices)
+        labels.append(QString::fromUtf8(slice.label.data(), static_cast<qsizetype>(slice.label.size())));
+
+    // Slices and legend markers are costly to make (items, fonts, text layout): a display with
+    // the same slices as the last one only sets their values. A series whose values add up to 0
+    // keeps the angles of its last nonzero total, so such a pie is made anew: its slices then
+    // all have no angle.
+    const QList<QPieSlice*> kept = series_->slices();
+    const bool sameSlices = std::equal(kept.begin(), kept.end(), labels.begin(), labels.end(),
+                                       [](const QPieSlice* slice, const QString& label) { return slice->label() == label; });
+    const bool anyCount = std::any_of(slices.begin(), slices.end(), [](const PieSlice& slice) { return slice.count != 0; });
+    if (!sameSlices || !anyCount) {
+        series_->clear();
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            QPieSlice* slice = series_->append(labels[i], static_cast<qreal>(slices[static_cast<std::size_t>(i)].count));
+            slice->setColor(resultColor(static_cast<NormalResultCode>(i)));
+            slice->setBorderColor(chartcolor::black);
+            slice->setBorderWidth(1);
+            slice->setLabelVisible(false);
+        }
+    } else {
+        for (qsizetype i = 0; i < labels.size(); ++i)
+            kept[i]->setValue(static_cast<qreal>(slices[static_cast<std::size_t>(i)].count));
+    }
+    if (cleared_) {
+        cleared_ = false;
+        emptyLegend_->hide();
+        series_->setOpacity(1);
     }
     placeLegend();
 }
@@ -60,10 +134,12 @@ void KoyakuChartView::showRun(const RunReport& report)
 void KoyakuChartView::placeLegend()
 {
     QLegend* legend = chart()->legend();
-    const qsizetype entries = series_->count();
+    const qsizetype entries = cleared_ ? 0 : series_->count();
     legend->setVisible(entries > 0);
-    if (entries == 0)
+    if (entries == 0) {
+        emptyLegend_->hide();
         return;
+    }
     const QSizeF size = stackedLegendSize(legend, entries);
     const QSizeF area = chart()->size();
     legend->setGeometry(QRectF(QPointF(area.width() - size.width() - 6, (area.height() - size.height()) / 2), size));
@@ -79,5 +155,23 @@ void KoyakuChartView::resizeEvent(QResizeEvent* event)
 
 void KoyakuChartView::clearRun()
 {
-    series_->clear();
+    // The slices stay for the next display and are only made transparent. What shows is what an
+    // emptied series shows: no pie, and the legend's box shrunk to its margins where it stands.
+    if (cleared_ || series_->count() == 0)
+        return;
+    cleared_ = true;
+    series_->setOpacity(0);
+    QLegend* legend = chart()->legend();
+    if (legend->isVisible()) {
+        qreal left = 0;
+        qreal top = 0;
+        qreal right = 0;
+        qreal bottom = 0;
+        legend->layout()->getContentsMargins(&left, &top, &right, &bottom);
+        auto* emptyLegend = static_cast<EmptyLegendBox*>(emptyLegend_);
+        emptyLegend->setSize(QSizeF(left + right, top + bottom));
+        emptyLegend->setPos(legend->pos());
+        emptyLegend->show();
+        legend->hide();
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <QChartView>
 
+class QGraphicsItem;
 class QPieSeries;
 class RunReport;
 
@@ -14,8 +15,11 @@ class KoyakuChartView : public QChartView
 public:
     explicit KoyakuChartView(QWidget* parent = nullptr);
 
-    // Five slices from the report's small-win counts; a count of 0 still adds its slice.
+    // Five slices from the report's small-win counts; a count of 0 still adds its slice. The
+    // slices of the last display are kept and given the new counts when their labels match.
     void showRun(const RunReport& report);
+    // Shows no pie and an empty legend until the next showRun(), which reuses the slices: the
+    // series keeps them meanwhile, unseen.
     void clearRun();
 
     QPieSeries* koyakuSeries() const { return series_; }
@@ -27,4 +31,8 @@ private:
     void placeLegend();
 
     QPieSeries* series_ = nullptr;
+    // Stands for the emptied legend while the pie is cleared.
+    QGraphicsItem* emptyLegend_ = nullptr;
+    // Set by clearRun(): the slices are kept for the next display but not shown.
+    bool cleared_ = false;
 };
