@@ -271,12 +271,26 @@ void decimateSlumpLine(const SlumpLineIndex& line, double xMin, double xMax, int
         std::size_t begin = first;
         while (begin < last) {
             const int column = pixelColumn(line.x(begin), xMin, scale, columns);
-            // The column ends at the first record that maps to a later column.
-            std::size_t end = begin + 1;
-            std::size_t count = last - end;
+            const auto inColumn = [&](std::size_t index) {
+                return pixelColumn(line.x(index), xMin, scale, columns) <= column;
+            };
+            // The column ends at the first record that maps to a later column. A column holds a
+            // small share of the range, so the search gallops out from its start, reading records
+            // near each other, before it halves what is left.
+            std::size_t end = begin + 1; // records before end are in the column
+            std::size_t bound = last;    // records from bound on are past it
+            for (std::size_t step = 1; end < bound; step *= 2) {
+                const std::size_t probe = std::min(bound - end, step) - 1 + end;
+                if (!inColumn(probe)) {
+                    bound = probe;
+                    break;
+                }
+                end = probe + 1;
+            }
+            std::size_t count = bound - end;
             while (count > 0) {
                 const std::size_t half = count / 2;
-                if (pixelColumn(line.x(end + half), xMin, scale, columns) <= column) {
+                if (inColumn(end + half)) {
                     end += half + 1;
                     count -= half + 1;
                 } else {
