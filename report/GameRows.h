@@ -60,6 +60,10 @@ public:
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
+    // Whether the rows are made from play records, whose game numbers recordGame() reads.
+    bool readsRecords() const { return records_ != nullptr; }
+    // The gameHistory of record index: inside a bonus, normal games played before it.
+    std::int32_t recordGame(std::size_t index) const { return records_[index].gameHistory; }
     GameRow operator[](std::size_t index) const
     {
         return records_ != nullptr ? gameRowOf(records_[index]) : rows_[index];

@@ -49,9 +49,12 @@ SlumpLineScan scanSlumpLine(GameRowSpan rows)
     SlumpLineScan scan;
     std::size_t stack = 0;
     std::int32_t x = 0; // rows before the first normal row stand at X = 0
-    for (const GameRow row : rows) {
+    scan.xInRecords = rows.readsRecords();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const GameRow row = rows[i];
         if (isBonusSymbol(row.symbol)) {
             scan.longestBonusStack = std::max(scan.longestBonusStack, ++stack);
+            scan.xInRecords = scan.xInRecords && rows.recordGame(i) == x;
             continue;
         }
         stack = 0;
@@ -70,6 +73,7 @@ void SlumpLineIndex::assign(GameRowSpan rows)
 void SlumpLineIndex::assign(GameRowSpan rows, const SlumpLineScan& scan)
 {
     rows_ = rows;
+    xInRecords_ = false;
     ownRows_.clear();
     levels_.clear();
     if (rows.empty())
@@ -88,6 +92,7 @@ void SlumpLineIndex::assign(GameRowSpan rows, const SlumpLineScan& scan)
         return;
     }
     // The rows are read in place, so the scan's blocks are theirs.
+    xInRecords_ = scan.xInRecords && rows.readsRecords();
     levels_.push_back(scan.blocks);
     buildUpperLevels();
 }
@@ -120,6 +125,7 @@ void SlumpLineIndex::buildUpperLevels()
 void SlumpLineIndex::clear()
 {
     rows_ = {};
+    xInRecords_ = false;
     ownRows_.clear();
     ownRows_.shrink_to_fit();
     levels_.clear();

@@ -58,6 +58,10 @@ struct SlumpLineScan
     bool ascending = true;
     std::size_t longestBonusStack = 0;
     std::vector<BalanceBounds> blocks;
+    // Whether the rows are play records whose games inside a bonus carry the number of the normal
+    // game before them (0 before any) as their own, as a played run's do: then a row's X is its
+    // record's game number, read without scanning back to the normal row.
+    bool xInRecords = false;
 
     friend bool operator==(const SlumpLineScan&, const SlumpLineScan&) = default;
 };
@@ -99,7 +103,10 @@ public:
 
     // The slump point of record index (a game inside a bonus takes the number of the game
     // that won it).
-    ChartPoint point(std::size_t index) const { return slumpPoint(rows_, index); }
+    ChartPoint point(std::size_t index) const
+    {
+        return xInRecords_ ? ChartPoint{rows_.recordGame(index), rows_.medal(index)} : slumpPoint(rows_, index);
+    }
     std::int32_t x(std::size_t index) const { return point(index).x; }
 
     // Lowest and highest balance of the whole run; 0 when empty.
@@ -133,6 +140,7 @@ private:
     void buildUpperLevels();
 
     GameRowSpan rows_;
+    bool xInRecords_ = false; // see SlumpLineScan::xInRecords
     std::vector<GameRow> ownRows_;
     // levels_[k][i]: bounds of block i of level k, which covers kFanOut^(k+1) records. The top
     // level has one block.

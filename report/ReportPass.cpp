@@ -82,6 +82,13 @@ struct Part
     std::size_t bonusStack = 0;
     std::size_t leadingStack = 0;
     std::size_t longestStack = 0;
+    // Whether the bonus records after the part's first normal one carry the X of the normal one
+    // before them as their game number (SlumpLineScan::xInRecords), and whether the leading ones
+    // all carry one number, leadingGame.
+    bool xKnown = false; // a normal record has been read, so lineX is an X
+    bool bonusAtX = true;
+    bool leadingAtOneGame = true;
+    std::int32_t leadingGame = 0;
 
     void read(std::size_t first, std::size_t last);
     void bonusRowEvent(std::size_t index);
@@ -94,8 +101,11 @@ void Part::read(std::size_t first, std::size_t last)
     if (!normalSeen) {
         // The part's leading bonus records, up to its first normal one, found once.
         std::size_t j = first;
-        while (j < last && records[j].isBonusGame())
-            ++j;
+        for (; j < last && records[j].isBonusGame(); ++j) {
+            if (leadingStack == 0 && j == first)
+                leadingGame = records[j].gameHistory;
+            leadingAtOneGame = leadingAtOneGame && records[j].gameHistory == leadingGame;
+        }
         leadingStack += j - first;
         if (j < last) {
             normalSeen = true;
@@ -108,6 +118,8 @@ void Part::read(std::size_t first, std::size_t last)
     bool stillAscending = ascending;
     std::size_t longest = longestStack;
     std::int32_t x = lineX;
+    bool known = xKnown;
+    bool atX = bonusAtX;
     std::size_t stack = bonusStack;
     // Block by block of the line index, so that each block's balance bounds stay in registers.
     for (std::size_t j = first; j < last;) {
@@ -124,10 +136,12 @@ void Part::read(std::size_t first, std::size_t last)
             if (isBonusSymbol(symbol)) {
                 ++stack;
                 longest = std::max(longest, stack);
+                atX = atX && (!known || record.gameHistory == x);
             } else {
                 stack = 0;
                 stillAscending = stillAscending && record.gameHistory >= x;
                 x = record.gameHistory;
+                known = true;
             }
             // Only normal games touch the bonus list: one that wins a bonus, or the first one after
             // a bonus (gap 1) while its row waits for the gain.
@@ -141,6 +155,8 @@ void Part::read(std::size_t first, std::size_t last)
     ascending = stillAscending;
     longestStack = longest;
     lineX = x;
+    xKnown = known;
+    bonusAtX = atX;
     bonusStack = stack;
     for (std::size_t i = 0; i < counts.size(); ++i)
         symbolCounts[i] += counts[i];
@@ -183,6 +199,22 @@ void join(Part& first, const Part& second)
                       && (!first.normalSeen || !second.normalSeen || second.firstX >= first.lineX);
     first.longestStack =
         std::max({first.longestStack, second.longestStack, first.bonusStack + second.leadingStack});
+    if (first.xKnown) {
+        first.bonusAtX = first.bonusAtX && second.bonusAtX
+                         && (second.leadingStack == 0 || (second.leadingAtOneGame && second.leadingGame == first.lineX));
+    } else {
+        // All of the first part leads: the second's leading records join its stack.
+        first.bonusAtX = second.bonusAtX;
+        if (second.leadingStack != 0) {
+            if (first.leadingStack == 0)
+                first.leadingGame = second.leadingGame;
+            first.leadingAtOneGame =
+                first.leadingAtOneGame && second.leadingAtOneGame && second.leadingGame == first.leadingGame;
+        }
+        first.leadingStack += second.leadingStack;
+        first.xKnown = second.xKnown;
+        first.lineX = second.lineX;
+    }
     if (!first.normalSeen) {
         // The run's first normal record, which the final check of the scan reads.
         first.normalSeen = second.normalSeen;
@@ -313,6 +345,9 @@ void completePass(Part& first, std::size_t from, ReportPassResult& out, const Re
     // A run's game numbers start from 0: rows before the first normal one stand at X = 0.
     out.lineScan.ascending = first.ascending && (!first.normalSeen || first.firstX >= 0);
     out.lineScan.longestBonusStack = first.longestStack;
+    // Records before the run's first normal one stand at X = 0.
+    out.lineScan.xInRecords =
+        first.bonusAtX && (first.leadingStack == 0 || (first.leadingAtOneGame && first.leadingGame == 0));
 }
 
 } // namespace

@@ -14,6 +14,9 @@
 
 #include "GameRows.h"
 #include "LineDecimation.h"
+#include "PlayHistory.h"
+#include "Random.h"
+#include "SimulationRun.h"
 
 namespace {
 
@@ -173,6 +176,40 @@ INSTANTIATE_TEST_SUITE_P(
                     ReductionCase{"SmallerThanOneBlock", 50, 3, 3, 0.0, 1.0},
                     ReductionCase{"ColumnsWiderThanTheRun", 1000, 2000, 3, 0.0, 1.0}),
     [](const testing::TestParamInfo<ReductionCase>& info) { return info.param.name; });
+
+TEST(SlumpLineIndex, APlayedRunsLineReadsEachXFromItsRecord)
+{
+    // A played run numbers its games inside a bonus as the game that won it, so the line reads
+    // their X in place; a record numbered apart makes it scan back, as rows do.
+    Slot slot;
+    SeedRandom(77);
+    PlayHistory history;
+    runSimulation(slot, history, 30000, SettingChoice::chosen(6));
+    std::vector<PlayRecord> records(history.records().begin(), history.records().end());
+    const auto bonus = std::find_if(records.begin() + 100, records.end(),
+                                    [](const PlayRecord& record) { return record.isBonusGame(); });
+    ASSERT_NE(bonus, records.end());
+    for (const bool apart : {false, true}) {
+        SCOPED_TRACE(apart);
+        if (apart)
+            ++bonus->gameHistory;
+        const SlumpLineScan scan = scanSlumpLine(records);
+        EXPECT_EQ(scan.xInRecords, !apart);
+        SlumpLineIndex line;
+        line.assign(records, scan);
+        std::vector<GameRow> rows;
+        for (const PlayRecord& record : records)
+            rows.push_back(gameRowOf(record));
+        for (std::size_t i = 0; i < records.size(); ++i)
+            ASSERT_EQ(line.point(i), slumpPoint(rows, i)) << i;
+        const double span = line.x(records.size() - 1);
+        for (const auto& [from, to] : {std::pair{0.0, 1.0}, {0.3, 0.31}, {0.5, 0.9}}) {
+            std::vector<ChartPoint> reduced;
+            decimateSlumpLine(line, from * span, to * span, 700, reduced);
+            EXPECT_EQ(reduced, referenceReduction(allPoints(rows), from * span, to * span, 700));
+        }
+    }
+}
 
 TEST(SlumpLineIndex, ExtremesAreTheEarliestLowestAndHighestOfAnyRange)
 {

@@ -55,7 +55,8 @@ std::vector<PlayRecord> craftedRecords(unsigned seed, std::size_t count)
             const std::size_t length = chance(10) ? 100 + random() % 200 : 1 + random() % 12;
             for (std::size_t i = 0; i < length && records.size() < count; ++i) {
                 medal += static_cast<std::int32_t>(random() % 30) - 10;
-                records.push_back(bonusGame(game, 1, static_cast<std::int32_t>(random() % 9), 1 + static_cast<std::int32_t>(i),
+                // Now and then a game inside a bonus carries a game number of its own.
+                records.push_back(bonusGame(chance(1) ? game + 1 : game, 1, static_cast<std::int32_t>(random() % 9), 1 + static_cast<std::int32_t>(i),
                                             static_cast<std::int32_t>(i % 8), medal, chance(50) ? NormalBig : NormalReg));
             }
         }
@@ -89,6 +90,39 @@ TEST(ReportPass, PartsWithoutANormalGame)
     EXPECT_EQ(whole.result.lineScan.longestBonusStack, 128u);
     for (const std::size_t from : {64u, 128u, 192u})
         expectSamePass(passOf(records, from), whole, from);
+}
+
+TEST(ReportPass, GamesInsideABonusNumberedAsTheGameBefore)
+{
+    // The line reads a bonus game's X from its record only when every bonus game carries the
+    // number of the normal game before it (0 before any), wherever the parts meet.
+    struct Case
+    {
+        const char* what;
+        std::int32_t leadingGame;       // games inside a bonus before any normal game
+        std::int32_t laterLeadingGame;  // the ones after the split at 64, before the next normal game
+        std::int32_t afterSplitGame;    // the ones after the split at 128, after game 64
+        bool xInRecords;
+    };
+    const Case cases[] = {
+        {"as played", 0, 0, 64, true},
+        {"a bonus game after the split numbered apart", 0, 0, 65, false},
+        {"leading bonus games numbered apart across the split", 0, 3, 64, false},
+        {"leading bonus games not at 0", 2, 2, 64, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<PlayRecord> records(64, bonusGame(c.leadingGame, 1, BonusJac, 1, 1, 5, NormalBig));
+        records.resize(100, bonusGame(c.laterLeadingGame, 1, BonusJac, 1, 1, 5, NormalBig));
+        for (std::int32_t game = 1; records.size() < 128; ++game)
+            records.push_back(normalGame(game + 36, 1, NormalMiss, game));
+        records.resize(150, bonusGame(c.afterSplitGame, 1, BonusJac, 1, 1, 7, NormalReg));
+        records.push_back(normalGame(70, 1, NormalMiss, 9));
+        const Pass whole = passOf(records, records.size());
+        EXPECT_EQ(whole.result.lineScan.xInRecords, c.xInRecords) << c.what;
+        EXPECT_EQ(whole.result.lineScan, scanSlumpLine(records)) << c.what;
+        for (const std::size_t from : {64u, 128u})
+            expectSamePass(passOf(records, from), whole, from);
+    }
 }
 
 TEST(ReportPass, TheRunsFirstNormalGameAfterTheSplit)
