@@ -44,6 +44,7 @@ PlayHistory::PlayHistory(PlayHistory&& other) noexcept
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
+    written_ = std::exchange(other.written_, 0);
     mappedBytes_ = std::exchange(other.mappedBytes_, 0);
 }
 
@@ -55,6 +56,7 @@ PlayHistory& PlayHistory::operator=(PlayHistory&& other) noexcept
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
         capacity_ = std::exchange(other.capacity_, 0);
+        written_ = std::exchange(other.written_, 0);
         mappedBytes_ = std::exchange(other.mappedBytes_, 0);
     }
     return *this;
@@ -68,7 +70,7 @@ void PlayHistory::release()
     else
         std::free(data_);
     data_ = nullptr;
-    size_ = capacity_ = mappedBytes_ = 0;
+    size_ = capacity_ = written_ = mappedBytes_ = 0;
 }
 
 void PlayHistory::reserve(std::size_t records)
@@ -109,6 +111,7 @@ void PlayHistory::grow(std::size_t minimum)
         block = mapBlock(mapped);
         if (size_ != 0)
             std::memcpy(block, data_, size_ * sizeof(PlayRecord));
+        written_ = size_; // the fresh block holds only what was copied
         std::free(data_);
     }
     data_ = static_cast<PlayRecord*>(block);
@@ -121,8 +124,10 @@ void PlayHistory::prefault(std::size_t records)
     reserve(size_ + records);
     if (mappedBytes_ == 0)
         return;
-    const std::size_t spare = std::min(records, capacity_ - size_);
-    prefaulter_.start(data_ + size_, spare * sizeof(PlayRecord));
+    const std::size_t end = size_ + std::min(records, capacity_ - size_);
+    const std::size_t from = std::max(size_, written_);
+    if (from < end)
+        prefaulter_.start(data_ + from, (end - from) * sizeof(PlayRecord));
 }
 
 std::span<PlayRecord> PlayHistory::appendUninitialized(std::size_t count)
@@ -136,6 +141,8 @@ std::span<PlayRecord> PlayHistory::appendUninitialized(std::size_t count)
 
 void PlayHistory::truncate(std::size_t count)
 {
+    // Records before count were written; those after it were only handed out.
+    written_ = std::max(written_, std::min(size_, count));
     size_ = std::min(size_, count);
 }
 

@@ -1,6 +1,7 @@
 // The record of one run: one PlayRecord per game, in the order played.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <span>
 
@@ -22,7 +23,11 @@ public:
     PlayHistory(const PlayHistory&) = delete;
     PlayHistory& operator=(const PlayHistory&) = delete;
 
-    void clear() { size_ = 0; }
+    void clear()
+    {
+        written_ = std::max(written_, size_);
+        size_ = 0;
+    }
     // Makes room for at least records without changing the contents. Throws std::bad_alloc.
     void reserve(std::size_t records);
 
@@ -35,7 +40,8 @@ public:
 
     // Reserves room for `records` more records and, for a large block, starts a helper thread that
     // faults in that fresh memory ahead of the writer, so the system's zeroing of new pages runs
-    // beside the game loop instead of inside it. Contents are not touched.
+    // beside the game loop instead of inside it. Memory that earlier records were written to is
+    // in already and left alone. Contents are not touched.
     void prefault(std::size_t records);
     // Stops faulting in ahead of the writer, once it has written all it will: the helper thread
     // would otherwise go on walking the pages left, taking a core from what follows the run.
@@ -62,6 +68,7 @@ private:
     PlayRecord* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
+    std::size_t written_ = 0; // records from the start written at some time (at least size_)
     std::size_t mappedBytes_ = 0; // 0 when data_ comes from the heap
     BackgroundPrefault prefaulter_; // stopped before the block moves or goes
 };
