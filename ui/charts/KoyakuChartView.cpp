@@ -152,17 +152,22 @@ void KoyakuChartView::showRun(const RunReport& report)
 void KoyakuChartView::placeLegend()
 {
     QLegend* legend = chart()->legend();
-    const qsizetype entries = shown_ == Shown::run ? series_->count() : 0;
-    legend->setVisible(entries > 0);
-    if (entries == 0) {
+    const qsizetype entries = series_->count();
+    if (shown_ == Shown::cleared || entries == 0) {
+        legend->setVisible(false);
         emptyLegend_->hide();
         return;
     }
+    // Before the first display the legend is laid out all the same, shown for that moment only
+    // (a hidden legend lays out no entries): laying out the entries shapes their labels' text,
+    // which the first display then finds done, as any later one does.
+    legend->setVisible(true);
     const QSizeF size = stackedLegendSize(legend, entries);
     const QSizeF area = chart()->size();
     legend->setGeometry(QRectF(QPointF(area.width() - size.width() - 6, (area.height() - size.height()) / 2), size));
     legend->update();
     chart()->setMargins(QMargins(2, 2, static_cast<int>(std::ceil(size.width())) + 10, 2));
+    legend->setVisible(shown_ == Shown::run);
 }
 
 void KoyakuChartView::resizeEvent(QResizeEvent* event)
