@@ -176,6 +176,7 @@ private slots:
     void aPieShownAgainEqualsAFreshOne_data();
     void aPieShownAgainEqualsAFreshOne();
     void aClearedPieLooksEmptied();
+    void aPieBeforeAnyRunShowsNothing();
 };
 
 void ChartWidgetsTest::slumpChartBeforeAnyRun()
@@ -1048,8 +1049,43 @@ void ChartWidgetsTest::aPieShownAgainEqualsAFreshOne()
     fresh.showRun(reports[static_cast<std::size_t>(second)]);
     settle();
 
-    QCOMPARE(pieState(again), pieState(fresh));
-    QCOMPARE(again.grab().toImage(), fresh.grab().toImage());
+    // The same display with slices that the display itself makes, on a series emptied first.
+    KoyakuChartView made;
+    showSized(made, 260, 173);
+    made.koyakuSeries()->clear();
+    made.showRun(reports[static_cast<std::size_t>(second)]);
+    settle();
+
+    // And a view that gets its first display before it is first shown.
+    KoyakuChartView late;
+    late.resize(260, 173);
+    late.showRun(reports[static_cast<std::size_t>(second)]);
+    showSized(late, 260, 173);
+
+    const QImage picture = fresh.grab().toImage();
+    for (KoyakuChartView* view : {&again, &made, &late}) {
+        QCOMPARE(pieState(*view), pieState(fresh));
+        QCOMPARE(view->grab().toImage(), picture);
+    }
+}
+
+void ChartWidgetsTest::aPieBeforeAnyRunShowsNothing()
+{
+    // No pie and no legend, as a series with no slices shows; clearRun() leaves it so.
+    KoyakuChartView fresh;
+    KoyakuChartView emptied;
+    emptied.koyakuSeries()->clear();
+    for (KoyakuChartView* view : {&fresh, &emptied})
+        showSized(*view, 260, 173);
+    QVERIFY(legendEntries(fresh.chart()).isEmpty());
+    QCOMPARE(fresh.grab().toImage(), emptied.grab().toImage());
+
+    fresh.clearRun();
+    for (KoyakuChartView* view : {&fresh, &emptied})
+        view->resize(300, 200);
+    settle();
+    QVERIFY(legendEntries(fresh.chart()).isEmpty());
+    QCOMPARE(fresh.grab().toImage(), emptied.grab().toImage());
 }
 
 void ChartWidgetsTest::aClearedPieLooksEmptied()

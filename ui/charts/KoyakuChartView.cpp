@@ -1,6 +1,7 @@
 #include "KoyakuChartView.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <QChart>
@@ -11,7 +12,7 @@
 #include <QPen>
 #include <QPieSeries>
 #include <QPieSlice>
-#include <QStringList>
+#include <QString>
 
 #include "ChartStyle.h"
 #include "RunReport.h"
@@ -57,6 +58,27 @@ private:
     QSizeF size_;
 };
 
+QString sliceLabel(const PieSlice& slice)
+{
+    return QString::fromUtf8(slice.label.data(), static_cast<qsizetype>(slice.label.size()));
+}
+
+// Replaces the series' slices with new ones for these labels and counts.
+void makeSlices(QPieSeries* series, const std::array<PieSlice, kSmallWinCount>& slices)
+{
+    series->clear();
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        QPieSlice* slice = series->append(sliceLabel(slices[i]), static_cast<qreal>(slices[i].count));
+        slice->setColor(resultColor(static_cast<NormalResultCode>(i)));
+        // A pen equal to a new slice's default one would leave the border unset, and the theme
+        // would make it white once the pie has its size (in a view not yet shown, later than
+        // now): no pen first makes the black border the slice's own.
+        slice->setPen(QPen(Qt::NoPen));
+        slice->setPen(QPen(chartcolor::black, 1));
+        slice->setLabelVisible(false);
+    }
+}
+
 } // namespace
 
 KoyakuChartView::KoyakuChartView(QWidget* parent)
@@ -92,39 +114,35 @@ KoyakuChartView::KoyakuChartView(QWidget* parent)
     emptyLegend->setZValue(legend->zValue());
     emptyLegend->hide();
     emptyLegend_ = emptyLegend;
+
+    // The five slices and their legend entries are made now, with no counts, so that the first
+    // display only sets their values as any later one does. Until then they stay unseen: no pie
+    // and no legend, as a series with no slices shows.
+    series_->setOpacity(0);
+    makeSlices(series_, RunReport().pieSlices());
+    placeLegend();
 }
 
 void KoyakuChartView::showRun(const RunReport& report)
 {
     const auto slices = report.pieSlices();
-    QStringList labels;
-    labels.reserve(static_cast<qsizetype>(slices.size()));
-    for (const PieSlice& slice : slices)
-        labels.append(QString::fromUtf8(slice.label.data(), static_cast<qsizetype>(slice.label.size())));
 
     // Slices and legend markers are costly to make (items, fonts, text layout): a display with
-    // the same slices as the last one only sets their values. A series whose values add up to 0
-    // keeps the angles of its last nonzero total, so such a pie is made anew: its slices then
-    // all have no angle.
+    // the same slices as the last one, or as those made with the view, only sets their values.
+    // A series whose values add up to 0 keeps the angles of its last nonzero total, so such a
+    // pie is made anew: its slices then all have no angle.
     const QList<QPieSlice*> kept = series_->slices();
-    const bool sameSlices = std::equal(kept.begin(), kept.end(), labels.begin(), labels.end(),
-                                       [](const QPieSlice* slice, const QString& label) { return slice->label() == label; });
+    const bool sameSlices = std::equal(kept.begin(), kept.end(), slices.begin(), slices.end(),
+                                       [](const QPieSlice* slice, const PieSlice& wanted) { return slice->label() == sliceLabel(wanted); });
     const bool anyCount = std::any_of(slices.begin(), slices.end(), [](const PieSlice& slice) { return slice.count != 0; });
     if (!sameSlices || !anyCount) {
-        series_->clear();
-        for (qsizetype i = 0; i < labels.size(); ++i) {
-            QPieSlice* slice = series_->append(labels[i], static_cast<qreal>(slices[static_cast<std::size_t>(i)].count));
-            slice->setColor(resultColor(static_cast<NormalResultCode>(i)));
-            slice->setBorderColor(chartcolor::black);
-            slice->setBorderWidth(1);
-            slice->setLabelVisible(false);
-        }
+        makeSlices(series_, slices);
     } else {
-        for (qsizetype i = 0; i < labels.size(); ++i)
-            kept[i]->setValue(static_cast<qreal>(slices[static_cast<std::size_t>(i)].count));
+        for (std::size_t i = 0; i < slices.size(); ++i)
+            kept[static_cast<qsizetype>(i)]->setValue(static_cast<qreal>(slices[i].count));
     }
-    if (cleared_) {
-        cleared_ = false;
+    if (shown_ != Shown::run) {
+        shown_ = Shown::run;
         emptyLegend_->hide();
         series_->setOpacity(1);
     }
@@ -134,17 +152,22 @@ void KoyakuChartView::showRun(const RunReport& report)
 void KoyakuChartView::placeLegend()
 {
     QLegend* legend = chart()->legend();
-    const qsizetype entries = cleared_ ? 0 : series_->count();
-    legend->setVisible(entries > 0);
-    if (entries == 0) {
+    const qsizetype entries = series_->count();
+    if (shown_ == Shown::cleared || entries == 0) {
+        legend->setVisible(false);
         emptyLegend_->hide();
         return;
     }
+    // Before the first display the legend is laid out all the same, shown for that moment only
+    // (a hidden legend lays out no entries): laying out the entries shapes their labels' text,
+    // which the first display then finds done, as any later one does.
+    legend->setVisible(true);
     const QSizeF size = stackedLegendSize(legend, entries);
     const QSizeF area = chart()->size();
     legend->setGeometry(QRectF(QPointF(area.width() - size.width() - 6, (area.height() - size.height()) / 2), size));
     legend->update();
     chart()->setMargins(QMargins(2, 2, static_cast<int>(std::ceil(size.width())) + 10, 2));
+    legend->setVisible(shown_ == Shown::run);
 }
 
 void KoyakuChartView::resizeEvent(QResizeEvent* event)
@@ -157,9 +180,9 @@ void KoyakuChartView::clearRun()
 {
     // The slices stay for the next display and are only made transparent. What shows is what an
     // emptied series shows: no pie, and the legend's box shrunk to its margins where it stands.
-    if (cleared_ || series_->count() == 0)
+    if (shown_ != Shown::run || series_->count() == 0)
         return;
-    cleared_ = true;
+    shown_ = Shown::cleared;
     series_->setOpacity(0);
     QLegend* legend = chart()->legend();
     if (legend->isVisible()) {

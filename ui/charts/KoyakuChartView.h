@@ -16,7 +16,8 @@ public:
     explicit KoyakuChartView(QWidget* parent = nullptr);
 
     // Five slices from the report's small-win counts; a count of 0 still adds its slice. The
-    // slices of the last display are kept and given the new counts when their labels match.
+    // slices made with the view, or kept from the last display, are given the new counts when
+    // their labels match. Before the first display the view shows no pie and no legend.
     void showRun(const RunReport& report);
     // Shows no pie and an empty legend until the next showRun(), which reuses the slices: the
     // series keeps them meanwhile, unseen.
@@ -33,6 +34,8 @@ private:
     QPieSeries* series_ = nullptr;
     // Stands for the emptied legend while the pie is cleared.
     QGraphicsItem* emptyLegend_ = nullptr;
-    // Set by clearRun(): the slices are kept for the next display but not shown.
-    bool cleared_ = false;
+    // What the slices show: nothing before the first display; a run; or, after clearRun(),
+    // nothing again but with the emptied legend's box, the slices kept for the next display.
+    enum class Shown { nothing, run, cleared };
+    Shown shown_ = Shown::nothing;
 };
