@@ -1,9 +1,12 @@
 #include "AvailableMemory.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <sstream>
+#include <string>
 
 namespace {
 
@@ -20,14 +23,25 @@ std::optional<std::uint64_t> parseNumber(std::string_view text)
     return value;
 }
 
+// The files are small and read before every run that needs fresh memory: plain reads, no streams.
 std::optional<std::string> readWholeFile(const std::string& path)
 {
-    std::ifstream in(path);
-    if (!in)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            text.append(buffer, static_cast<std::size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            ::close(fd);
+            if (got < 0)
+                return std::nullopt;
+            return text;
+        }
+    }
 }
 
 // The process's group path ("" for the root) from a /proc/self/cgroup text: the "0::/path" line
