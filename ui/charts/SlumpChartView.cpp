@@ -57,19 +57,11 @@ void setLegendMarkersVisible(QLegend* legend, QAbstractSeries* series, bool visi
         marker->setVisible(visible);
 }
 
-} // namespace
-
-// Draws the line through points given in plot coordinates inside the plot area, with the pen of
-// its series, one segment after the other as a line series draws its points.
-class SlumpChartView::LineItem : public QGraphicsItem
+// An item of the chart's own laid over the plot area, whose corner is its origin.
+class PlotAreaItem : public QGraphicsItem
 {
 public:
-    LineItem(const QLineSeries& series, QGraphicsItem* parent)
-        : QGraphicsItem(parent)
-        , pen_(series.pen())
-    {
-        setAcceptedMouseButtons(Qt::NoButton);
-    }
+    using QGraphicsItem::QGraphicsItem;
 
     void setPlotArea(const QRectF& area)
     {
@@ -78,6 +70,24 @@ public:
             setPos(area.topLeft());
             size_ = area.size();
         }
+    }
+
+protected:
+    QSizeF size_; // the plot area's
+};
+
+} // namespace
+
+// Draws the line through points given in plot coordinates inside the plot area, with the pen of
+// its series, one segment after the other as a line series draws its points.
+class SlumpChartView::LineItem : public PlotAreaItem
+{
+public:
+    LineItem(const QLineSeries& series, QGraphicsItem* parent)
+        : PlotAreaItem(parent)
+        , pen_(series.pen())
+    {
+        setAcceptedMouseButtons(Qt::NoButton);
     }
 
     void setPoints(std::vector<QPointF> points)
@@ -117,32 +127,22 @@ private:
     }
 
     QPen pen_;
-    QSizeF size_;
     std::vector<QPointF> points_;
 };
 
 // Draws the markers of one series inside the plot area: one circle per marker in the series'
 // colours, as a scatter series draws its points, but from a picture of the circle made once for
 // each quarter-pixel offset, so that a few thousand markers take one quick pass.
-class SlumpChartView::MarkersItem : public QGraphicsItem
+class SlumpChartView::MarkersItem : public PlotAreaItem
 {
 public:
     MarkersItem(const QScatterSeries& series, QGraphicsItem* parent)
-        : QGraphicsItem(parent)
+        : PlotAreaItem(parent)
         , pen_(series.pen())
         , brush_(series.brush())
         , radius_(series.markerSize() / 2)
     {
         hide();
-    }
-
-    void setPlotArea(const QRectF& area)
-    {
-        if (area.topLeft() != pos() || area.size() != size_) {
-            prepareGeometryChange();
-            setPos(area.topLeft());
-            size_ = area.size();
-        }
     }
 
     // Centres in item coordinates.
@@ -220,7 +220,6 @@ private:
     QPen pen_;
     QBrush brush_;
     double radius_;
-    QSizeF size_;
     std::vector<QPointF> centres_;
     std::array<QImage, kPhases * kPhases> sprites_;
 };
