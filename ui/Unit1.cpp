@@ -466,6 +466,9 @@ void TMainForm::ShowResults()
         throw;
     }
 
+    // The slump line of a long run is reduced on another core while the rest is filled.
+    ui->SlumpChart->startRun(report_);
+
     // Qt's models count rows in int; a longer run shows its first rows only.
     const std::size_t records = std::min<std::size_t>(report_.recordCount(), std::numeric_limits<int>::max());
     resultListModel_->setRowCount(static_cast<int>(records));
@@ -484,8 +487,8 @@ void TMainForm::ShowResults()
     }
 
     ui->SlumpChart2->showRun(report_);
-    ui->SlumpChart->showRun(report_);
     ui->KoyakuChart->showRun(report_);
+    ui->SlumpChart->completeRun();
 
     ui->ResultLabel->setText(fromUtf8(report_.summaryText()));
     ui->FileSaveMenu->setEnabled(true);

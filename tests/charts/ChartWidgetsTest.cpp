@@ -161,6 +161,9 @@ private slots:
     void oneRefreshPerUserAction_data();
     void oneRefreshPerUserAction();
     void theFullViewIsTheSameAfterAZoomAndAResize();
+    void aLineReducedAsideEqualsTheLineReducedAtOnce_data();
+    void aLineReducedAsideEqualsTheLineReducedAtOnce();
+    void aViewGoneBeforeItsLineIsTakenWaitsForIt();
     void plotKeepsItsSizeWhenMarkersAreSwitched();
     void legendIsSizedFromTheShownEntries();
     void bonusChartShowsOneBarPerBonus();
@@ -708,6 +711,97 @@ void ChartWidgetsTest::theFullViewIsTheSameAfterAZoomAndAResize()
         expectedPoints.push_back({static_cast<double>(point.x), static_cast<double>(point.y)});
     QCOMPARE(lineOf(view), expectedPoints);
     QVERIFY(std::ranges::equal(view.shownMarkers(NormalReg), expectedMarkers()));
+}
+
+// What is done to a view between startRun() and completeRun().
+enum class Meanwhile
+{
+    Nothing,
+    Zoom,
+    Resize,
+    Clear,
+    OtherRun,
+};
+
+void ChartWidgetsTest::aLineReducedAsideEqualsTheLineReducedAtOnce_data()
+{
+    QTest::addColumn<Meanwhile>("meanwhile");
+    QTest::newRow("nothing") << Meanwhile::Nothing;
+    QTest::newRow("zoom") << Meanwhile::Zoom;
+    QTest::newRow("resize") << Meanwhile::Resize;
+    QTest::newRow("clear") << Meanwhile::Clear;
+    QTest::newRow("other run") << Meanwhile::OtherRun;
+}
+
+// A long run's line is reduced on another thread between startRun() and completeRun(); whatever
+// the view does meanwhile, it ends as a view given the same run at once and the same actions.
+void ChartWidgetsTest::aLineReducedAsideEqualsTheLineReducedAtOnce()
+{
+    QFETCH(Meanwhile, meanwhile);
+    const RunReport report(seededReport(240000));
+    QVERIFY(report.recordCount() >= SlumpChartView::kLineAsideFrom);
+    const RunReport other(seededReport(250000));
+
+    SlumpChartView aside;
+    SlumpChartView atOnce;
+    for (SlumpChartView* view : {&aside, &atOnce}) {
+        showSized(*view, 597, 213);
+        view->setMarkerVisible(NormalBig, true);
+    }
+    const auto act = [&](SlumpChartView& view) {
+        switch (meanwhile) {
+        case Meanwhile::Nothing:
+            break;
+        case Meanwhile::Zoom:
+            view.setRanges(50000, 60000, -500, 500);
+            break;
+        case Meanwhile::Resize:
+            view.resize(451, 199);
+            settle();
+            break;
+        case Meanwhile::Clear:
+            view.clearRun();
+            break;
+        case Meanwhile::OtherRun:
+            view.showRun(other);
+            break;
+        }
+    };
+    aside.startRun(report);
+    act(aside);
+    aside.completeRun();
+    atOnce.showRun(report);
+    act(atOnce);
+    settle();
+
+    QCOMPARE(lineOf(aside), lineOf(atOnce));
+    QCOMPARE(markersOf(aside, NormalBig), markersOf(atOnce, NormalBig));
+    if (meanwhile == Meanwhile::Nothing) {
+        const QSizeF plot = aside.chart()->plotArea().size();
+        std::vector<ChartPoint> expected;
+        decimateSlumpLine(SlumpLineIndex(report.gameRows()), aside.axisX()->min(), aside.axisX()->max(),
+                          static_cast<int>(std::ceil(plot.width())), expected);
+        QVERIFY(std::ranges::equal(aside.shownLine(), expected, [](const QPointF& a, const ChartPoint& b) {
+            return a.x() == b.x && a.y() == b.y;
+        }));
+    }
+    // The full view kept from the line reduced aside is the one drawn again after a zoom.
+    for (SlumpChartView* view : {&aside, &atOnce}) {
+        view->setRanges(1000, 2000, -100, 100);
+        view->resetView();
+    }
+    QCOMPARE(lineOf(aside), lineOf(atOnce));
+}
+
+// The thread reads the view's run: a view destroyed before completeRun() waits for it.
+void ChartWidgetsTest::aViewGoneBeforeItsLineIsTakenWaitsForIt()
+{
+    const RunReport report(seededReport(240000));
+    for (int i = 0; i < 3; ++i) {
+        SlumpChartView view;
+        showSized(view, 597, 213);
+        view.startRun(report);
+    }
 }
 
 void ChartWidgetsTest::plotKeepsItsSizeWhenMarkersAreSwitched()

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <memory>
 
 #include <QChart>
 #include <QGraphicsItem>
@@ -15,6 +17,8 @@
 #include <QPainter>
 #include <QPen>
 #include <QScatterSeries>
+#include <QThread>
+#include <QThreadPool>
 #include <QValueAxis>
 
 #include "ChartStyle.h"
@@ -297,7 +301,31 @@ SlumpChartView::SlumpChartView(QWidget* parent)
     resetView();
 }
 
+SlumpChartView::~SlumpChartView()
+{
+    dropLineAside(); // the thread reads line_
+}
+
 void SlumpChartView::showRun(const RunReport& report)
+{
+    lineAsideWanted_ = false;
+    showRunRows(report);
+}
+
+void SlumpChartView::startRun(const RunReport& report)
+{
+    lineAsideWanted_ = report.recordCount() >= kLineAsideFrom && QThread::idealThreadCount() >= 2;
+    showRunRows(report);
+}
+
+void SlumpChartView::completeRun()
+{
+    lineAsideWanted_ = false;
+    if (lineAside_.valid())
+        requestRefresh(); // takes the line and draws it
+}
+
+void SlumpChartView::showRunRows(const RunReport& report)
 {
     const RefreshHold hold(*this);
     clearRun();
@@ -309,8 +337,54 @@ void SlumpChartView::showRun(const RunReport& report)
     resetView();
 }
 
+// Hands the reduction of the full view's line to a thread of the pool, or makes it here when the
+// pool has none free; takeLineAside() takes the result either way.
+void SlumpChartView::startLineAside(const PlotWindow& window)
+{
+    auto task = std::make_shared<std::packaged_task<std::vector<ChartPoint>()>>(
+        [&line = line_, window, points = std::move(points_)]() mutable {
+            decimateSlumpLine(line, window.xMin, window.xMax, window.width, points);
+            return std::move(points);
+        });
+    std::future<std::vector<ChartPoint>> result = task->get_future();
+    if (!QThreadPool::globalInstance()->tryStart([task] { (*task)(); }))
+        (*task)();
+    lineAside_ = std::move(result);
+    lineAsideWindow_ = window;
+}
+
+// Waits for the line reduced aside and keeps it as the full view's, unless the full view has
+// changed since it was started. A reduction that failed (out of memory) leaves the line to be
+// reduced here, where a failure passes on as it would have without the other thread.
+void SlumpChartView::takeLineAside()
+{
+    if (!lineAside_.valid())
+        return;
+    try {
+        points_ = lineAside_.get();
+    } catch (const std::exception&) {
+        lineAsideWanted_ = false;
+        return;
+    }
+    if (lineAsideWindow_ != fullWindow_)
+        return;
+    fullLine_.clear();
+    fullLine_.reserve(points_.size());
+    for (const ChartPoint& point : points_)
+        fullLine_.emplace_back(point.x, point.y);
+    fullLineKept_ = true;
+}
+
+void SlumpChartView::dropLineAside() noexcept
+{
+    if (lineAside_.valid())
+        lineAside_.wait();
+    lineAside_ = {};
+}
+
 void SlumpChartView::clearRun()
 {
+    dropLineAside(); // before the rows it reads go
     rows_ = {};
     line_.clear();
     gameCount_ = 0;
@@ -431,6 +505,7 @@ PlotWindow SlumpChartView::plotWindow() const
 
 void SlumpChartView::refresh()
 {
+    takeLineAside();
     updateAxisTicks();
     const PlotWindow window = plotWindow();
     // The full view is kept for the plot's size it was drawn at.
@@ -443,6 +518,9 @@ void SlumpChartView::refresh()
 
     if (fullView && fullLineKept_) {
         shownLine_ = fullLine_;
+    } else if (fullView && lineAsideWanted_) {
+        startLineAside(window);
+        shownLine_.clear(); // until the line reduced aside is taken
     } else {
         decimateSlumpLine(line_, window.xMin, window.xMax, window.width, points_);
         shownLine_.clear();

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <future>
 #include <span>
 #include <vector>
 
@@ -41,11 +42,21 @@ public:
     static constexpr double kMarkerSize = 9;
 
     explicit SlumpChartView(QWidget* parent = nullptr);
+    ~SlumpChartView() override;
 
     // Shows the run of report: the line and the markers, bottom axis 1 ... G, left axis fitted to
     // the balances. The report's game rows are read, not copied: they must stay unchanged until
     // the next showRun() or clearRun().
     void showRun(const RunReport& report);
+    // showRun() in two steps, for a caller with more to fill meanwhile: startRun() sets the axes
+    // and the markers and, for a long run on a machine with another core, reduces the full
+    // view's line there; completeRun() waits for that line and draws it. Whatever redraws the
+    // view in between waits for the line first, so the view never shows another run's line.
+    void startRun(const RunReport& report);
+    void completeRun();
+    // Rows from which startRun() reduces the line on another core: below, handing it over costs
+    // about what it saves.
+    static constexpr std::size_t kLineAsideFrom = std::size_t{1} << 18;
     // Removes every point and lets go of the report; the axes keep their range.
     void clearRun();
 
@@ -97,6 +108,10 @@ private:
     };
 
     void refresh() override;
+    void showRunRows(const RunReport& report);
+    void startLineAside(const PlotWindow& window);
+    void takeLineAside();
+    void dropLineAside() noexcept;
     void showLine(const PlotWindow& window);
     void refreshMarker(Marker& marker, const PlotWindow& window, bool fullView);
     void forgetFullView();
@@ -124,4 +139,9 @@ private:
     PlotWindow fullWindow_;
     bool fullLineKept_ = false;
     std::vector<QPointF> fullLine_;
+
+    // The full view's line while another thread reduces it, for the window it was started for.
+    bool lineAsideWanted_ = false;
+    std::future<std::vector<ChartPoint>> lineAside_;
+    PlotWindow lineAsideWindow_;
 };
