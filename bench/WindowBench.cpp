@@ -162,11 +162,12 @@ void BM_HistoryRead(benchmark::State& state)
 // The whole click, 開始 to "シミュレーション完了", against a bare run of the same games in the same
 // process: the pairs take turns at which side goes first. The display is what the click costs
 // beyond the run: display = click - run. Cold pairs start from a fresh history and a fresh window
-// (every byte touched for the first time on both sides); warm pairs reuse them. Each pair starts
-// once the window has settled. The counters are medians over the pairs; "shown" adds the event
-// loop's next pass, which paints the display; "pass" is the report pass inside the click (first
-// to last progress position: with the pass made during the run, what is left of it), "fill" the
-// rest of the display after it (lists, charts, label).
+// (every byte touched for the first time on both sides); warm pairs reuse them, the first one
+// too: a pair left out of the count makes them. Each pair starts once the window has settled.
+// The counters are medians over the pairs; "shown" adds the event loop's next pass, which paints
+// the display; "pass" is the report pass inside the click (first to last progress position: with
+// the pass made during the run, what is left of it), "fill" the rest of the display after it
+// (lists, charts, label).
 void clickAgainstRun(benchmark::State& state, bool cold)
 {
     const auto games = static_cast<std::int32_t>(state.range(0));
@@ -197,6 +198,15 @@ void clickAgainstRun(benchmark::State& state, bool cold)
     auto history = std::make_unique<PlayHistory>();
     auto bench = std::make_unique<BenchWindow>(games);
     watchPass(*bench);
+    if (!cold) {
+        // Warm pairs reuse what a pair before them made: the first one too.
+        SeedRandom(kSeed);
+        beginRun(slot, *history, SettingChoice::chosen(kSetting));
+        playRun(slot, *history, games);
+        SeedRandom(kSeed);
+        if (!bench->click())
+            state.SkipWithError("the run did not complete");
+    }
     for (auto _ : state) {
         if (cold) {
             history = std::make_unique<PlayHistory>();
