@@ -257,6 +257,60 @@ constexpr std::size_t kAllPointsPerColumn = 4;
 
 } // namespace
 
+namespace {
+
+// Appends the first, lowest, highest and last point of every pixel column that records
+// [begin, end) fall into, column by column; begin must start a column and end must end one.
+void reduceColumns(const SlumpLineIndex& line, std::size_t begin, std::size_t last, double xMin, double scale,
+                   int columns, std::vector<ChartPoint>& out)
+{
+    while (begin < last) {
+        const int column = pixelColumn(line.x(begin), xMin, scale, columns);
+        const auto inColumn = [&](std::size_t index) {
+            return pixelColumn(line.x(index), xMin, scale, columns) <= column;
+        };
+        // The column ends at the first record that maps to a later column. A column holds a
+        // small share of the range, so the search gallops out from its start, reading records
+        // near each other, before it halves what is left.
+        std::size_t end = begin + 1; // records before end are in the column
+        std::size_t bound = last;    // records from bound on are past it
+        for (std::size_t step = 1; end < bound; step *= 2) {
+            const std::size_t probe = std::min(bound - end, step) - 1 + end;
+            if (!inColumn(probe)) {
+                bound = probe;
+                break;
+            }
+            end = probe + 1;
+        }
+        std::size_t count = bound - end;
+        while (count > 0) {
+            const std::size_t half = count / 2;
+            if (inColumn(end + half)) {
+                end += half + 1;
+                count -= half + 1;
+            } else {
+                count = half;
+            }
+        }
+
+        const SlumpLineIndex::Extremes extremes = line.extremes(begin, end);
+        std::array<std::size_t, 4> kept = {begin, extremes.lowest, extremes.highest, end - 1};
+        std::sort(kept.begin(), kept.end());
+        const auto keptEnd = std::unique(kept.begin(), kept.end());
+        for (auto index = kept.begin(); index != keptEnd; ++index)
+            out.push_back(line.point(*index));
+        begin = end;
+    }
+}
+
+// Whether records [first, last) are few enough for a plot of `columns` columns to keep them all.
+bool keepsEveryPoint(std::size_t first, std::size_t last, int columns)
+{
+    return last - first <= kAllPointsPerColumn * static_cast<std::size_t>(columns);
+}
+
+} // namespace
+
 void decimateSlumpLine(const SlumpLineIndex& line, double xMin, double xMax, int columns,
                        std::vector<ChartPoint>& out)
 {
@@ -269,53 +323,116 @@ void decimateSlumpLine(const SlumpLineIndex& line, double xMin, double xMax, int
     if (first > 0)
         out.push_back(line.point(first - 1));
 
-    if (last - first <= kAllPointsPerColumn * static_cast<std::size_t>(columns)) {
+    if (keepsEveryPoint(first, last, columns)) {
         forEachSlumpPoint(line.rows(), first, last,
                           [&out](std::int32_t x, std::int32_t y) { out.push_back({x, y}); });
     } else {
-        const double scale = columns / (xMax - xMin);
-        std::size_t begin = first;
-        while (begin < last) {
-            const int column = pixelColumn(line.x(begin), xMin, scale, columns);
-            const auto inColumn = [&](std::size_t index) {
-                return pixelColumn(line.x(index), xMin, scale, columns) <= column;
-            };
-            // The column ends at the first record that maps to a later column. A column holds a
-            // small share of the range, so the search gallops out from its start, reading records
-            // near each other, before it halves what is left.
-            std::size_t end = begin + 1; // records before end are in the column
-            std::size_t bound = last;    // records from bound on are past it
-            for (std::size_t step = 1; end < bound; step *= 2) {
-                const std::size_t probe = std::min(bound - end, step) - 1 + end;
-                if (!inColumn(probe)) {
-                    bound = probe;
-                    break;
-                }
-                end = probe + 1;
-            }
-            std::size_t count = bound - end;
-            while (count > 0) {
-                const std::size_t half = count / 2;
-                if (inColumn(end + half)) {
-                    end += half + 1;
-                    count -= half + 1;
-                } else {
-                    count = half;
-                }
-            }
-
-            const SlumpLineIndex::Extremes extremes = line.extremes(begin, end);
-            std::array<std::size_t, 4> kept = {begin, extremes.lowest, extremes.highest, end - 1};
-            std::sort(kept.begin(), kept.end());
-            const auto keptEnd = std::unique(kept.begin(), kept.end());
-            for (auto index = kept.begin(); index != keptEnd; ++index)
-                out.push_back(line.point(*index));
-            begin = end;
-        }
+        reduceColumns(line, first, last, xMin, columns / (xMax - xMin), columns, out);
     }
 
     if (last < line.size())
         out.push_back(line.point(last));
+}
+
+SharedLineReduction::SharedLineReduction(const SlumpLineIndex& line, double xMin, double xMax, int columns)
+    : line_(line)
+    , xMin_(xMin)
+    , columns_(columns)
+{
+    if (line.empty() || columns <= 0 || !(xMax > xMin))
+        return; // no stretch: no point
+    first_ = line.lowerBound(xMin);
+    last_ = line.upperBound(xMax);
+    scale_ = columns / (xMax - xMin);
+    if (first_ > 0)
+        head_ = line.point(first_ - 1);
+    if (last_ < line.size())
+        tail_ = line.point(last_);
+    const std::size_t stretches =
+        keepsEveryPoint(first_, last_, columns) ? 1 : std::min<std::size_t>(kStretches, static_cast<std::size_t>(columns));
+    parts_.resize(stretches);
+}
+
+void SharedLineReduction::reduce()
+{
+    for (;;) {
+        const std::size_t stretch = next_.fetch_add(1, std::memory_order_relaxed);
+        if (stretch >= parts_.size())
+            return;
+        try {
+            reduceStretch(stretch);
+        } catch (...) {
+            failed_.store(true, std::memory_order_relaxed);
+        }
+        finished_.fetch_add(1, std::memory_order_release);
+        finished_.notify_all();
+    }
+}
+
+// The first record of stretch k, in which pixel columns [k * columns / stretches, ...) start.
+std::size_t SharedLineReduction::stretchStart(std::size_t stretch) const
+{
+    if (stretch == 0)
+        return first_;
+    if (stretch >= parts_.size())
+        return last_;
+    const auto column = static_cast<int>(stretch * static_cast<std::size_t>(columns_) / parts_.size());
+    std::size_t low = first_;
+    std::size_t count = last_ - first_;
+    while (count > 0) {
+        const std::size_t half = count / 2;
+        if (pixelColumn(line_.x(low + half), xMin_, scale_, columns_) < column) {
+            low += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return low;
+}
+
+void SharedLineReduction::reduceStretch(std::size_t stretch)
+{
+    std::vector<ChartPoint>& out = parts_[stretch];
+    if (parts_.size() == 1 && keepsEveryPoint(first_, last_, columns_)) {
+        forEachSlumpPoint(line_.rows(), first_, last_,
+                          [&out](std::int32_t x, std::int32_t y) { out.push_back({x, y}); });
+        return;
+    }
+    reduceColumns(line_, stretchStart(stretch), stretchStart(stretch + 1), xMin_, scale_, columns_, out);
+}
+
+void SharedLineReduction::waitForFinished(std::size_t count) const
+{
+    for (std::size_t finished = finished_.load(std::memory_order_acquire); finished < count;
+         finished = finished_.load(std::memory_order_acquire))
+        finished_.wait(finished, std::memory_order_acquire);
+}
+
+bool SharedLineReduction::finish(std::vector<ChartPoint>& out)
+{
+    reduce();
+    waitForFinished(parts_.size());
+    if (failed_.load(std::memory_order_relaxed))
+        return false;
+    out.clear();
+    std::size_t size = (head_ ? 1 : 0) + (tail_ ? 1 : 0);
+    for (const std::vector<ChartPoint>& part : parts_)
+        size += part.size();
+    out.reserve(size);
+    if (head_)
+        out.push_back(*head_);
+    for (const std::vector<ChartPoint>& part : parts_)
+        out.insert(out.end(), part.begin(), part.end());
+    if (tail_)
+        out.push_back(*tail_);
+    return true;
+}
+
+void SharedLineReduction::abandon() noexcept
+{
+    const std::size_t taken = next_.exchange(parts_.size(), std::memory_order_relaxed);
+    waitForFinished(std::min(taken, parts_.size()));
 }
 
 std::vector<ChartPoint> markerPoints(GameRowSpan rows, NormalResultCode code)

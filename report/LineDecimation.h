@@ -4,9 +4,11 @@
 // and each marker series keeps one point per occupied pixel cell.
 #pragma once
 
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -154,6 +156,46 @@ private:
 // all kept. out is replaced; its capacity is reused.
 void decimateSlumpLine(const SlumpLineIndex& line, double xMin, double xMax, int columns,
                        std::vector<ChartPoint>& out);
+
+// decimateSlumpLine() cut into stretches of whole pixel columns that several threads reduce at
+// once, each taking the next stretch left: the same points, in the same order. The line must stay
+// unchanged until finish() or abandon() has returned.
+class SharedLineReduction
+{
+public:
+    // Stretches a reduction is cut into: enough for threads that start late to share the rest.
+    static constexpr std::size_t kStretches = 16;
+
+    SharedLineReduction(const SlumpLineIndex& line, double xMin, double xMax, int columns);
+    SharedLineReduction(const SharedLineReduction&) = delete;
+    SharedLineReduction& operator=(const SharedLineReduction&) = delete;
+
+    // Reduces stretches until none is left to take; any thread may call it, at any time.
+    void reduce();
+    // Reduces what is left, waits for the stretches other threads are reducing and puts the
+    // points in out. False, with out unchanged, when a stretch failed (out of memory).
+    bool finish(std::vector<ChartPoint>& out);
+    // Takes no further stretch and waits for those being reduced: then the line is no longer read.
+    void abandon() noexcept;
+
+private:
+    std::size_t stretchStart(std::size_t stretch) const;
+    void reduceStretch(std::size_t stretch);
+    void waitForFinished(std::size_t count) const;
+
+    const SlumpLineIndex& line_;
+    double xMin_;
+    int columns_;
+    double scale_ = 0;
+    std::size_t first_ = 0;
+    std::size_t last_ = 0;
+    std::optional<ChartPoint> head_; // the record before the range
+    std::optional<ChartPoint> tail_; // the record after it
+    std::vector<std::vector<ChartPoint>> parts_;
+    std::atomic<std::size_t> next_{0};
+    std::atomic<std::size_t> finished_{0};
+    std::atomic<bool> failed_{false};
+};
 
 // The points of the markers of normal result `code` on the slump line in ascending X, an equal X
 // in record order (for a run, record order). Kept side by side, since thinning reads every

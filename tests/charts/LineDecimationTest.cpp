@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -160,6 +162,35 @@ TEST_P(SlumpReduction, MatchesBruteForceAndKeepsEveryColumnsLowestAndHighest)
         EXPECT_FALSE(line.copied());
         EXPECT_EQ(columnExtents(reduced, xMin, xMax, c.columns), columnExtents(allPoints(rows), xMin, xMax, c.columns));
         EXPECT_LE(reduced.size(), 4 * static_cast<std::size_t>(c.columns) + 2);
+
+        // Shared between threads, or made by one, the reduction gives the same points.
+        for (const bool helped : {false, true}) {
+            SCOPED_TRACE(helped ? "two threads" : "one thread");
+            SharedLineReduction shared(line, xMin, xMax, c.columns);
+            std::thread helper;
+            if (helped)
+                helper = std::thread([&shared] { shared.reduce(); });
+            std::vector<ChartPoint> sharedPoints;
+            EXPECT_TRUE(shared.finish(sharedPoints));
+            if (helper.joinable())
+                helper.join();
+            EXPECT_EQ(sharedPoints, reduced);
+        }
+    }
+}
+
+// An abandoned reduction takes no stretch after abandon() returns: the line may go then.
+TEST(SharedLineReduction, AbandonedReductionNoLongerReadsTheLine)
+{
+    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+        auto rows = std::make_unique<std::vector<GameRow>>(randomRows(200000, seed, 3));
+        auto line = std::make_unique<SlumpLineIndex>(*rows);
+        SharedLineReduction shared(*line, 0, line->x(rows->size() - 1), 600);
+        std::thread helper([&shared] { shared.reduce(); });
+        shared.abandon();
+        line.reset();
+        rows.reset();
+        helper.join();
     }
 }
 
@@ -463,6 +494,10 @@ TEST_P(FileRows, LineHoldsThePointsByXAndReducesLikeTheReference)
             std::vector<ChartPoint> reduced;
             decimateSlumpLine(line, window.xMin, window.xMax, columns, reduced);
             EXPECT_EQ(reduced, referenceReduction(points, window.xMin, window.xMax, columns));
+            SharedLineReduction shared(line, window.xMin, window.xMax, columns);
+            std::vector<ChartPoint> sharedPoints;
+            EXPECT_TRUE(shared.finish(sharedPoints));
+            EXPECT_EQ(sharedPoints, reduced);
         }
     }
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <memory>
 
 #include <QChart>
@@ -321,7 +320,7 @@ void SlumpChartView::startRun(const RunReport& report)
 void SlumpChartView::completeRun()
 {
     lineAsideWanted_ = false;
-    if (lineAside_.valid())
+    if (lineAside_)
         requestRefresh(); // takes the line and draws it
 }
 
@@ -337,32 +336,24 @@ void SlumpChartView::showRunRows(const RunReport& report)
     resetView();
 }
 
-// Hands the reduction of the full view's line to a thread of the pool, or makes it here when the
-// pool has none free; takeLineAside() takes the result either way.
+// Starts the reduction of the full view's line on a thread of the pool, which the view's own
+// thread joins when it takes the line; the pool may have no thread free, or start it late.
 void SlumpChartView::startLineAside(const PlotWindow& window)
 {
-    auto task = std::make_shared<std::packaged_task<std::vector<ChartPoint>()>>(
-        [&line = line_, window, points = std::move(points_)]() mutable {
-            decimateSlumpLine(line, window.xMin, window.xMax, window.width, points);
-            return std::move(points);
-        });
-    std::future<std::vector<ChartPoint>> result = task->get_future();
-    if (!QThreadPool::globalInstance()->tryStart([task] { (*task)(); }))
-        (*task)();
-    lineAside_ = std::move(result);
+    lineAside_ = std::make_shared<SharedLineReduction>(line_, window.xMin, window.xMax, window.width);
     lineAsideWindow_ = window;
+    QThreadPool::globalInstance()->tryStart([reduction = lineAside_] { reduction->reduce(); });
 }
 
-// Waits for the line reduced aside and keeps it as the full view's, unless the full view has
+// Finishes the line reduced aside and keeps it as the full view's, unless the full view has
 // changed since it was started. A reduction that failed (out of memory) leaves the line to be
-// reduced here, where a failure passes on as it would have without the other thread.
+// reduced afresh on this thread, where a failure passes on as it always has.
 void SlumpChartView::takeLineAside()
 {
-    if (!lineAside_.valid())
+    if (!lineAside_)
         return;
-    try {
-        points_ = lineAside_.get();
-    } catch (const std::exception&) {
+    const std::shared_ptr<SharedLineReduction> reduction = std::move(lineAside_);
+    if (!reduction->finish(points_)) {
         lineAsideWanted_ = false;
         return;
     }
@@ -377,9 +368,9 @@ void SlumpChartView::takeLineAside()
 
 void SlumpChartView::dropLineAside() noexcept
 {
-    if (lineAside_.valid())
-        lineAside_.wait();
-    lineAside_ = {};
+    if (lineAside_)
+        lineAside_->abandon();
+    lineAside_.reset();
 }
 
 void SlumpChartView::clearRun()

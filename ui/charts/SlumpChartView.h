@@ -13,7 +13,7 @@
 
 #include <array>
 #include <cstdint>
-#include <future>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -49,13 +49,14 @@ public:
     // the next showRun() or clearRun().
     void showRun(const RunReport& report);
     // showRun() in two steps, for a caller with more to fill meanwhile: startRun() sets the axes
-    // and the markers and, for a long run on a machine with another core, reduces the full
-    // view's line there; completeRun() waits for that line and draws it. Whatever redraws the
-    // view in between waits for the line first, so the view never shows another run's line.
+    // and the markers and, for a long run on a machine with another core, starts reducing the
+    // full view's line there; completeRun() reduces what is left of it alongside, waits for the
+    // other core and draws the line. Whatever redraws the view in between takes the line first,
+    // so the view never shows another run's line.
     void startRun(const RunReport& report);
     void completeRun();
-    // Rows from which startRun() reduces the line on another core: below, handing it over costs
-    // about what it saves.
+    // Rows from which startRun() shares the line's reduction with another core: below, handing it
+    // over costs about what it saves.
     static constexpr std::size_t kLineAsideFrom = std::size_t{1} << 18;
     // Removes every point and lets go of the report; the axes keep their range.
     void clearRun();
@@ -142,6 +143,6 @@ private:
 
     // The full view's line while another thread reduces it, for the window it was started for.
     bool lineAsideWanted_ = false;
-    std::future<std::vector<ChartPoint>> lineAside_;
+    std::shared_ptr<SharedLineReduction> lineAside_;
     PlotWindow lineAsideWindow_;
 };
