@@ -378,9 +378,11 @@ struct FollowingReportPass::State
 
     std::atomic<const PlayRecord*> data{nullptr};
     std::atomic<std::size_t> signal{0};
-    bool following = true; // the run's thread only
+    std::atomic<bool> ended{false}; // follow() has returned
+    bool following = true;          // the run's thread only, as the two below
+    bool started = false;
+    std::thread ownThread;          // when no thread was given
     std::exception_ptr failure;
-    std::thread thread;
 
     void follow()
     {
@@ -406,13 +408,23 @@ struct FollowingReportPass::State
     }
 };
 
-FollowingReportPass::FollowingReportPass()
-    : state_(std::make_unique<State>())
+FollowingReportPass::FollowingReportPass(const ThreadStarter& startThread)
+    : state_(std::make_shared<State>())
 {
+    State& state = *state_;
+    const auto job = [shared = state_] {
+        shared->follow();
+        shared->ended.store(true, std::memory_order_release);
+        shared->ended.notify_all();
+    };
+    state.started = startThread && startThread(job);
+    if (state.started)
+        return;
     try {
-        state_->thread = std::thread([state = state_.get()] { state->follow(); });
+        state.ownThread = std::thread(job);
+        state.started = true;
     } catch (const std::system_error&) {
-        state_->following = false; // no thread to be had: finish() reads every record
+        state.following = false; // no thread to be had: finish() reads every record
     }
 }
 
@@ -425,11 +437,15 @@ void FollowingReportPass::stopThread()
 {
     State& state = *state_;
     state.following = false;
-    if (!state.thread.joinable())
+    if (!state.started)
         return;
+    state.started = false;
     state.signal.fetch_or(1, std::memory_order_release);
     state.signal.notify_one();
-    state.thread.join();
+    while (!state.ended.load(std::memory_order_acquire))
+        state.ended.wait(false, std::memory_order_acquire);
+    if (state.ownThread.joinable())
+        state.ownThread.join();
 }
 
 void FollowingReportPass::recordsWritten(std::span<const PlayRecord> records)

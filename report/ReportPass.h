@@ -47,7 +47,12 @@ std::size_t reportPassSplit(std::size_t records);
 class FollowingReportPass final : public RunFollower
 {
 public:
-    FollowingReportPass();
+    // Starts a job on a thread that is already there (a pool's), or returns false when it has none
+    // free. A new thread costs more to start than the pass saves on a short run.
+    using ThreadStarter = std::function<bool(std::function<void()> job)>;
+
+    // The thread is startThread's when it has one, else one of the pass's own.
+    explicit FollowingReportPass(const ThreadStarter& startThread = {});
     ~FollowingReportPass() override; // stops and waits for the thread
     FollowingReportPass(const FollowingReportPass&) = delete;
     FollowingReportPass& operator=(const FollowingReportPass&) = delete;
@@ -68,5 +73,5 @@ private:
     struct State;
     void stopThread();
 
-    std::unique_ptr<State> state_;
+    std::shared_ptr<State> state_; // shared with the job on the thread
 };

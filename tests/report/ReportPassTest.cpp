@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "Random.h"
@@ -185,14 +187,32 @@ TEST(ReportPass, AThrowingProgressStopsBothParts)
 
 namespace {
 
+// Threads for following passes, as a pool would lend them; joined when the pool goes.
+struct TestPool
+{
+    std::vector<std::thread> threads;
+    ~TestPool()
+    {
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    FollowingReportPass::ThreadStarter starter()
+    {
+        return [this](std::function<void()> job) {
+            threads.emplace_back(std::move(job));
+            return true;
+        };
+    }
+};
+
 // Tells a following pass of records as a run would write them: prefixes ending at `ends`, the
 // records moving to a copy of theirs before prefix number `moveBefore` (none when out of range).
 Pass followedPass(const std::vector<PlayRecord>& records, const std::vector<std::size_t>& ends,
-                  std::size_t moveBefore)
+                  std::size_t moveBefore, const FollowingReportPass::ThreadStarter& startThread = {})
 {
     std::vector<PlayRecord> before = records;
     const std::vector<PlayRecord>* where = &before;
-    FollowingReportPass following;
+    FollowingReportPass following(startThread);
     for (std::size_t i = 0; i < ends.size(); ++i) {
         if (i == moveBefore) {
             following.recordsMoving();
@@ -222,11 +242,16 @@ TEST(ReportPass, FollowingTheWriterGivesWhatOnePassGives)
         {{64, 128, 640, 1000}, 2},         // the records move half way
         {{}, 9},                           // told of nothing: finish reads everything
     };
+    TestPool pool;
+    // The pass's own thread, one lent by a pool, and a pool with none free.
+    const std::vector<FollowingReportPass::ThreadStarter> starters = {
+        {}, pool.starter(), [](const std::function<void()>&) { return false; }};
     for (const unsigned seed : {1u, 2u, 3u, 4u}) {
         const std::vector<PlayRecord> records = craftedRecords(seed, 1000);
         const Pass whole = passOf(records, records.size());
-        for (const Case& c : cases)
-            expectSamePass(followedPass(records, c.ends, c.moveBefore), whole, c.ends.size());
+        for (const FollowingReportPass::ThreadStarter& starter : starters)
+            for (const Case& c : cases)
+                expectSamePass(followedPass(records, c.ends, c.moveBefore, starter), whole, c.ends.size());
     }
 }
 
