@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -298,7 +299,8 @@ void TMainForm::FileStartMenuClick()
         if (runs == 1) {
             // A long run shown once it ends: the report reads its records while it plays.
             if (FollowingReportPass::worthFollowing(static_cast<std::size_t>(plays)))
-                followingPass_ = std::make_unique<FollowingReportPass>();
+                followingPass_ = std::make_unique<FollowingReportPass>(
+                    [](std::function<void()> job) { return QThreadPool::globalInstance()->tryStart(std::move(job)); });
             RunSimulation();
             ShowResults();
             setMessage(kRunDone);
@@ -445,12 +447,16 @@ void TMainForm::clearResults()
     bonusListModel_->setRowCount(0);
     ui->KoyakuListView->clear();
     ui->ResultLabel->clear();
+    resultsCleared_ = true;
 }
 
 void TMainForm::ShowResults()
 {
     analysisMenu_->forgetShownRun();
-    clearResults();
+    // A run cleared the display before it played.
+    if (!resultsCleared_)
+        clearResults();
+    resultsCleared_ = false; // from here on the display may show parts of the run
     try {
         ProgressRepaint progress(ui->ProgressBar1);
         const auto showProgress = [&progress](int percent) { progress.setValue(percent); };
