@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <limits>
 #include <system_error>
@@ -19,6 +20,8 @@ constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 constexpr std::size_t kTwoPartsFrom = std::size_t{1} << 18;
 // Records read between two looks at the other part's progress or at a request to stop.
 constexpr std::size_t kChunk = std::size_t{1} << 16;
+// Records a following thread reads between two looks at a request to stop.
+constexpr std::size_t kFollowStep = std::size_t{1} << 12;
 
 // The progress bar's position after record index: division first, truncated toward zero.
 int percentDone(std::size_t index, std::size_t records)
@@ -366,6 +369,24 @@ void runReportPass(std::span<const PlayRecord> records, ReportPassResult& out, c
     completePass(first, 0, out, progress, secondPartFrom);
 }
 
+// Waits until value is no longer old. The run's next block, the request to stop and the end of
+// the following thread's reading all come within a fraction of a millisecond, while waking a
+// thread that sleeps can take a millisecond and more: so the wait stays awake for a while first,
+// giving way to any other thread that wants the core, and only then sleeps.
+template <class T>
+void awaitChange(const std::atomic<T>& value, T old)
+{
+    constexpr auto kAwake = std::chrono::milliseconds(2);
+    const auto until = std::chrono::steady_clock::now() + kAwake;
+    for (unsigned i = 1; value.load(std::memory_order_acquire) == old; ++i) {
+        if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) {
+            value.wait(old, std::memory_order_acquire);
+            return;
+        }
+        std::this_thread::yield();
+    }
+}
+
 // What the following thread and the run's thread share. The thread alone touches `part` and `read`
 // while it runs; `signal` carries the count of records written, times two, plus one once the
 // thread is to stop, so that one atomic wait wakes for either.
@@ -388,17 +409,19 @@ struct FollowingReportPass::State
     {
         try {
             std::size_t seen = signal.load(std::memory_order_acquire);
-            for (;;) {
+            // Once asked to stop, the thread leaves what it has not read to finish(), which reads
+            // it from the core that wrote it: faster than this one reading it after the run.
+            while (seen % 2 == 0) {
                 const std::size_t written = seen / 2;
                 if (written > read) {
+                    // Short steps, so that a request to stop is seen soon.
+                    const std::size_t end = std::min(written, read + kFollowStep);
                     part.records = {data.load(std::memory_order_relaxed), written};
                     sizeBlocks(blocks, written);
-                    part.read(read, written);
-                    read = written;
-                } else if (seen % 2 != 0) {
-                    return;
+                    part.read(read, end);
+                    read = end;
                 } else {
-                    signal.wait(seen, std::memory_order_acquire);
+                    awaitChange(signal, seen);
                 }
                 seen = signal.load(std::memory_order_acquire);
             }
@@ -442,8 +465,7 @@ void FollowingReportPass::stopThread()
     state.started = false;
     state.signal.fetch_or(1, std::memory_order_release);
     state.signal.notify_one();
-    while (!state.ended.load(std::memory_order_acquire))
-        state.ended.wait(false, std::memory_order_acquire);
+    awaitChange(state.ended, false);
     if (state.ownThread.joinable())
         state.ownThread.join();
 }
