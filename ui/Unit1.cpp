@@ -453,7 +453,7 @@ void TMainForm::clearResults()
 void TMainForm::ShowResults()
 {
     analysisMenu_->forgetShownRun();
-    // A run cleared the display before it played.
+    // A run cleared the display before it played, and a fresh window shows nothing yet.
     if (!resultsCleared_)
         clearResults();
     resultsCleared_ = false; // from here on the display may show parts of the run

@@ -115,8 +115,9 @@ private:
     RunReport report_;
     // The report's pass over a long single run, made while the run plays; null otherwise.
     std::unique_ptr<FollowingReportPass> followingPass_;
-    // Whether clearResults() has emptied the display and nothing has been shown since.
-    bool resultsCleared_ = false;
+    // Whether the display is empty, as clearResults() leaves it: so in a fresh window, and from a
+    // clearResults() until the next ShowResults().
+    bool resultsCleared_ = true;
 
     // Set while a command works, so that the commands chosen at a run's pass over pending
     // events do not start a second one inside it.
