@@ -472,7 +472,7 @@ void TMainForm::ShowResults()
         throw;
     }
 
-    // The slump line of a long run is reduced on another core while the rest is filled.
+    // Another core starts on a long run's slump line while the rest of the display is filled.
     ui->SlumpChart->startRun(report_);
 
     // Qt's models count rows in int; a longer run shows its first rows only.
