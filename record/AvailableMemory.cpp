@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -44,6 +45,27 @@ std::optional<std::string> readWholeFile(const std::string& path)
     }
 }
 
+// The whole of an open file, read from its start. A read that leaves room in the buffer has
+// reached the end: so it goes for regular files and for the kernel's generated ones.
+std::optional<std::string> readFromStart(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t got = ::pread(fd, buffer, sizeof buffer, offset);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+        offset += got;
+        if (static_cast<std::size_t>(got) < sizeof buffer)
+            return text;
+    }
+}
+
 // The process's group path ("" for the root) from a /proc/self/cgroup text: the "0::/path" line
 // of cgroup v2, or the v1 line whose controller list names `controller`.
 std::optional<std::string> groupPath(std::string_view selfCgroup, std::string_view controller)
@@ -73,14 +95,15 @@ std::optional<std::string> groupPath(std::string_view selfCgroup, std::string_vi
 
 // The least memory left under the limits of the group at folder + path and of every group
 // above it up to folder itself; a limit anywhere on the way caps the process.
-std::optional<std::uint64_t> leastLeftOnTheWayUp(const std::string& folder, std::string path,
+template <class Read>
+std::optional<std::uint64_t> leastLeftOnTheWayUp(Read& read, const std::string& folder, std::string path,
                                                  const char* limitFile, const char* usageFile)
 {
     std::optional<std::uint64_t> least;
     for (;;) {
         const std::string group = folder + path;
-        const auto max = readWholeFile(group + "/" + limitFile);
-        const auto current = readWholeFile(group + "/" + usageFile);
+        const auto max = read(group + "/" + limitFile);
+        const auto current = read(group + "/" + usageFile);
         if (max && current)
             if (const auto left = cgroupMemoryLeft(*max, *current))
                 least = least ? std::min(*least, *left) : *left;
@@ -88,6 +111,27 @@ std::optional<std::uint64_t> leastLeftOnTheWayUp(const std::string& folder, std:
             return least;
         path.resize(path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
     }
+}
+
+template <class Read>
+std::optional<std::uint64_t> availableMemoryBytesWith(const MemoryFiles& files, Read& read)
+{
+    std::optional<std::uint64_t> available;
+    auto cap = [&available](std::optional<std::uint64_t> left) {
+        if (left)
+            available = available ? std::min(*available, *left) : *left;
+    };
+    if (const auto meminfo = read(files.meminfo))
+        cap(parseMemAvailable(*meminfo));
+    const std::string selfCgroup = read(files.selfCgroup).value_or("");
+    // A path that the process's own view of the hierarchy lacks (a container) still leaves the
+    // groups above it, down to the root of the mount, which is the container's own group.
+    if (const auto v2 = groupPath(selfCgroup, ""))
+        cap(leastLeftOnTheWayUp(read, files.cgroupRoot, *v2, "memory.max", "memory.current"));
+    const auto v1 = groupPath(selfCgroup, "memory");
+    cap(leastLeftOnTheWayUp(read, files.cgroupRoot + "/memory", v1.value_or(""), "memory.limit_in_bytes",
+                            "memory.usage_in_bytes"));
+    return available;
 }
 
 } // namespace
@@ -119,29 +163,47 @@ std::optional<std::uint64_t> cgroupMemoryLeft(std::string_view max, std::string_
     return *limit > *used ? *limit - *used : 0;
 }
 
+KeptOpenFiles::~KeptOpenFiles()
+{
+    for (const auto& [path, fd] : descriptors_)
+        ::close(fd);
+}
+
+std::optional<std::string> KeptOpenFiles::read(const std::string& path)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto kept = descriptors_.find(path);
+        if (kept == descriptors_.end()) {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                return std::nullopt;
+            kept = descriptors_.emplace(path, fd).first;
+        }
+        if (auto text = readFromStart(kept->second))
+            return text;
+        ::close(kept->second);
+        descriptors_.erase(kept);
+    }
+    return std::nullopt;
+}
+
 std::optional<std::uint64_t> availableMemoryBytes()
 {
-    return availableMemoryBytesFrom(MemoryFiles{});
+    static std::mutex lock;
+    static KeptOpenFiles kept;
+    const std::lock_guard<std::mutex> hold(lock);
+    return availableMemoryBytesFrom(MemoryFiles{}, kept);
 }
 
 std::optional<std::uint64_t> availableMemoryBytesFrom(const MemoryFiles& files)
 {
-    std::optional<std::uint64_t> available;
-    auto cap = [&available](std::optional<std::uint64_t> left) {
-        if (left)
-            available = available ? std::min(*available, *left) : *left;
-    };
-    if (const auto meminfo = readWholeFile(files.meminfo))
-        cap(parseMemAvailable(*meminfo));
-    const std::string selfCgroup = readWholeFile(files.selfCgroup).value_or("");
-    // A path that the process's own view of the hierarchy lacks (a container) still leaves the
-    // groups above it, down to the root of the mount, which is the container's own group.
-    if (const auto v2 = groupPath(selfCgroup, ""))
-        cap(leastLeftOnTheWayUp(files.cgroupRoot, *v2, "memory.max", "memory.current"));
-    const auto v1 = groupPath(selfCgroup, "memory");
-    cap(leastLeftOnTheWayUp(files.cgroupRoot + "/memory", v1.value_or(""), "memory.limit_in_bytes",
-                            "memory.usage_in_bytes"));
-    return available;
+    return availableMemoryBytesWith(files, readWholeFile);
+}
+
+std::optional<std::uint64_t> availableMemoryBytesFrom(const MemoryFiles& files, KeptOpenFiles& kept)
+{
+    const auto read = [&kept](const std::string& path) { return kept.read(path); };
+    return availableMemoryBytesWith(files, read);
 }
 
 std::uint64_t mebibytesRoundedUp(std::uint64_t bytes)
