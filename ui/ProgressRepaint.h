@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QString>
 
 class QProgressBar;
 
@@ -28,9 +29,13 @@ public:
     int paints() const { return paints_; }
 
 private:
+    void countAtOnce(bool on);
+
     QProgressBar* bar_;
     QElapsedTimer sinceLastPaint_;
     bool wasEnabled_;
+    bool textWasVisible_;
+    QString format_;
     bool finished_ = false;
     int paints_ = 0;
 };

@@ -43,6 +43,7 @@
 #include "BonusChartView.h"
 #include "CliCommands.h"
 #include "DesktopShell.h"
+#include "ProgressRepaint.h"
 #include "KoyakuChartView.h"
 #include "PlatformText.h"
 #include "PlayRecord.h"
@@ -204,6 +205,7 @@ private slots:
     void allocationFailureDuringARunIsSurvived();
     void perGameListScrollsToItsEnd();
     void progressBarTakesEveryPositionAndPaintsOncePerFrame();
+    void progressBarPaintedMidwayShowsNoText();
     void keyboardKeepsTheCurrentRowInSight_data();
     void keyboardKeepsTheCurrentRowInSight();
 
@@ -784,7 +786,7 @@ void MainWindowTest::perGameListScrollsToItsEnd()
 
 namespace {
 
-// Notes the value a progress bar shows at each of its paints.
+// Notes the value a progress bar shows at each of its paints, and any paint that shows a text.
 class PaintLog : public QObject
 {
 public:
@@ -795,11 +797,15 @@ public:
     }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == bar_ && event->type() == QEvent::Paint)
+        if (watched == bar_ && event->type() == QEvent::Paint) {
             values.append(bar_->value());
+            if (bar_->isTextVisible())
+                texts.append(bar_->text());
+        }
         return false;
     }
     QList<int> values;
+    QStringList texts;
 
 private:
     QProgressBar* bar_;
@@ -812,6 +818,7 @@ void MainWindowTest::progressBarTakesEveryPositionAndPaintsOncePerFrame()
     // Paints reach a window only once it is on screen.
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     auto* bar = part<QProgressBar>("ProgressBar1");
+    const QString format = bar->format();
     QSignalSpy positions(bar, &QProgressBar::valueChanged);
     PaintLog paints(bar);
     setInputs(QStringLiteral("300000"), QStringLiteral("6"), QStringLiteral("1"));
@@ -833,6 +840,31 @@ void MainWindowTest::progressBarTakesEveryPositionAndPaintsOncePerFrame()
              qPrintable(QStringLiteral("%1 paints in %2 ms").arg(paints.values.size()).arg(elapsed)));
     // The last position is painted with the next frame.
     QTRY_VERIFY(!paints.values.isEmpty() && paints.values.back() == 100);
+    // The bar shows no text, at any paint or after.
+    QCOMPARE(paints.texts, QStringList());
+    QVERIFY(!bar->isTextVisible());
+    QCOMPARE(bar->format(), format);
+}
+
+void MainWindowTest::progressBarPaintedMidwayShowsNoText()
+{
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto* bar = part<QProgressBar>("ProgressBar1");
+    const QString format = bar->format();
+    PaintLog paints(bar);
+    {
+        ProgressRepaint progress(bar);
+        progress.setValue(10);
+        QTest::qSleep(ProgressRepaint::kFrameMs + 4);
+        progress.setValue(20); // a frame later: painted at once
+        QCOMPARE(progress.paints(), 1);
+        QCOMPARE(paints.values, QList<int>{20});
+        progress.setValue(30);
+    }
+    QTRY_COMPARE(paints.values.back(), 30);
+    QCOMPARE(paints.texts, QStringList());
+    QVERIFY(!bar->isTextVisible());
+    QCOMPARE(bar->format(), format);
 }
 
 void MainWindowTest::keyboardKeepsTheCurrentRowInSight_data()
