@@ -24,27 +24,6 @@ std::optional<std::uint64_t> parseNumber(std::string_view text)
     return value;
 }
 
-// The files are small and read before every run that needs fresh memory: plain reads, no streams.
-std::optional<std::string> readWholeFile(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got > 0) {
-            text.append(buffer, static_cast<std::size_t>(got));
-        } else if (got == 0 || errno != EINTR) {
-            ::close(fd);
-            if (got < 0)
-                return std::nullopt;
-            return text;
-        }
-    }
-}
-
 // The whole of an open file, read from its start. A read that leaves room in the buffer has
 // reached the end: so it goes for regular files and for the kernel's generated ones.
 std::optional<std::string> readFromStart(int fd)
@@ -64,6 +43,17 @@ std::optional<std::string> readFromStart(int fd)
         if (static_cast<std::size_t>(got) < sizeof buffer)
             return text;
     }
+}
+
+// The files are small and read before every run that needs fresh memory: plain reads, no streams.
+std::optional<std::string> readWholeFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<std::string> text = readFromStart(fd);
+    ::close(fd);
+    return text;
 }
 
 // The process's group path ("" for the root) from a /proc/self/cgroup text: the "0::/path" line
