@@ -309,6 +309,12 @@ bool keepsEveryPoint(std::size_t first, std::size_t last, int columns)
     return last - first <= kAllPointsPerColumn * static_cast<std::size_t>(columns);
 }
 
+// Appends the point of every record in [first, last).
+void appendEveryPoint(const SlumpLineIndex& line, std::size_t first, std::size_t last, std::vector<ChartPoint>& out)
+{
+    forEachSlumpPoint(line.rows(), first, last, [&out](std::int32_t x, std::int32_t y) { out.push_back({x, y}); });
+}
+
 } // namespace
 
 void decimateSlumpLine(const SlumpLineIndex& line, double xMin, double xMax, int columns,
@@ -324,8 +330,7 @@ void decimateSlumpLine(const SlumpLineIndex& line, double xMin, double xMax, int
         out.push_back(line.point(first - 1));
 
     if (keepsEveryPoint(first, last, columns)) {
-        forEachSlumpPoint(line.rows(), first, last,
-                          [&out](std::int32_t x, std::int32_t y) { out.push_back({x, y}); });
+        appendEveryPoint(line, first, last, out);
     } else {
         reduceColumns(line, first, last, xMin, columns / (xMax - xMin), columns, out);
     }
@@ -395,8 +400,7 @@ void SharedLineReduction::reduceStretch(std::size_t stretch)
 {
     std::vector<ChartPoint>& out = parts_[stretch];
     if (parts_.size() == 1 && keepsEveryPoint(first_, last_, columns_)) {
-        forEachSlumpPoint(line_.rows(), first_, last_,
-                          [&out](std::int32_t x, std::int32_t y) { out.push_back({x, y}); });
+        appendEveryPoint(line_, first_, last_, out);
         return;
     }
     reduceColumns(line_, stretchStart(stretch), stretchStart(stretch + 1), xMin_, scale_, columns_, out);
