@@ -11,6 +11,7 @@
 
 #include "AnalysisErrors.h"
 #include "model/Slot.h"
+#include "UsableCores.h"
 
 namespace {
 
@@ -204,7 +205,7 @@ ManyRunsJob::ManyRunsJob(const ManyRunsRequest& request, ProgressCallback onProg
     s.request = request;
     s.onProgress = std::move(onProgress);
     s.shardRuns = shardRunCount(request);
-    unsigned threads = request.threads != 0 ? request.threads : std::thread::hardware_concurrency();
+    unsigned threads = request.threads != 0 ? request.threads : usableCores();
     threads = std::max(1u, threads);
     s.threads = static_cast<unsigned>(std::min<std::int64_t>(threads, std::max<std::int64_t>(1, s.shardRuns)));
     s.rows.resize(static_cast<std::size_t>(s.shardRuns));

@@ -7,6 +7,8 @@
 #include <system_error>
 #include <thread>
 
+#include "UsableCores.h"
+
 namespace {
 
 void tallyAll(SimFileReader& reader, RunTally& tally, const std::atomic<bool>* stop = nullptr)
@@ -24,7 +26,7 @@ RunTally tallySimFile(SimFileReader& reader, std::size_t splitRecords)
 {
     RunTally tally;
     std::unique_ptr<SimFileReader> later;
-    if (std::thread::hardware_concurrency() >= 2)
+    if (usableCores() >= 2)
         later = reader.splitLaterHalf(splitRecords);
     if (!later) {
         tallyAll(reader, tally);

@@ -1,106 +1,30 @@
 #include "AvailableMemory.h"
 
+#include "SystemFiles.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <charconv>
 #include <mutex>
 #include <string>
 
 namespace {
 
-std::optional<std::uint64_t> parseNumber(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return std::nullopt;
-    text.remove_prefix(first);
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end == text.data())
-        return std::nullopt;
-    return value;
-}
-
-// The whole of an open file, read from its start. A read that leaves room in the buffer has
-// reached the end: so it goes for regular files and for the kernel's generated ones.
-std::optional<std::string> readFromStart(int fd)
-{
-    std::string text;
-    char buffer[4096];
-    off_t offset = 0;
-    for (;;) {
-        const ssize_t got = ::pread(fd, buffer, sizeof buffer, offset);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::nullopt;
-        }
-        text.append(buffer, static_cast<std::size_t>(got));
-        offset += got;
-        if (static_cast<std::size_t>(got) < sizeof buffer)
-            return text;
-    }
-}
-
-// The files are small and read before every run that needs fresh memory: plain reads, no streams.
-std::optional<std::string> readWholeFile(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    std::optional<std::string> text = readFromStart(fd);
-    ::close(fd);
-    return text;
-}
-
-// The process's group path ("" for the root) from a /proc/self/cgroup text: the "0::/path" line
-// of cgroup v2, or the v1 line whose controller list names `controller`.
-std::optional<std::string> groupPath(std::string_view selfCgroup, std::string_view controller)
-{
-    while (!selfCgroup.empty()) {
-        const std::size_t end = std::min(selfCgroup.find('\n'), selfCgroup.size());
-        const std::string_view line = selfCgroup.substr(0, end);
-        selfCgroup.remove_prefix(std::min(end + 1, selfCgroup.size()));
-        const std::size_t firstColon = line.find(':');
-        const std::size_t secondColon = line.find(':', firstColon + 1);
-        if (firstColon == std::string_view::npos || secondColon == std::string_view::npos)
-            continue;
-        const std::string_view controllers = line.substr(firstColon + 1, secondColon - firstColon - 1);
-        bool named = controllers == controller;
-        for (std::size_t at = 0; !named && at < controllers.size();) {
-            const std::size_t comma = std::min(controllers.find(',', at), controllers.size());
-            named = controllers.substr(at, comma - at) == controller;
-            at = comma + 1;
-        }
-        if (!named)
-            continue;
-        std::string path(line.substr(secondColon + 1));
-        return path == "/" ? std::string() : path;
-    }
-    return std::nullopt;
-}
-
-// The least memory left under the limits of the group at folder + path and of every group
-// above it up to folder itself; a limit anywhere on the way caps the process.
+// The least memory left under the limits of the group at folder + path and of the groups above it.
 template <class Read>
-std::optional<std::uint64_t> leastLeftOnTheWayUp(Read& read, const std::string& folder, std::string path,
+std::optional<std::uint64_t> leastLeftOnTheWayUp(Read& read, const std::string& folder, const std::string& path,
                                                  const char* limitFile, const char* usageFile)
 {
     std::optional<std::uint64_t> least;
-    for (;;) {
-        const std::string group = folder + path;
+    visitGroupsUp(folder, path, [&](const std::string& group) {
         const auto max = read(group + "/" + limitFile);
         const auto current = read(group + "/" + usageFile);
         if (max && current)
             if (const auto left = cgroupMemoryLeft(*max, *current))
                 least = least ? std::min(*least, *left) : *left;
-        if (path.empty())
-            return least;
-        path.resize(path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
-    }
+    });
+    return least;
 }
 
 template <class Read>
@@ -134,7 +58,7 @@ std::optional<std::uint64_t> parseMemAvailable(std::string_view meminfo)
         const std::size_t end = std::min(meminfo.find('\n', at), meminfo.size());
         const std::string_view line = meminfo.substr(at, end - at);
         if (line.starts_with(key)) {
-            const auto kib = parseNumber(line.substr(key.size()));
+            const auto kib = leadingNumber<std::uint64_t>(line.substr(key.size()));
             if (!kib)
                 return std::nullopt;
             return *kib * 1024;
@@ -146,8 +70,8 @@ std::optional<std::uint64_t> parseMemAvailable(std::string_view meminfo)
 
 std::optional<std::uint64_t> cgroupMemoryLeft(std::string_view max, std::string_view current)
 {
-    const auto limit = parseNumber(max);
-    const auto used = parseNumber(current);
+    const auto limit = leadingNumber<std::uint64_t>(max);
+    const auto used = leadingNumber<std::uint64_t>(current);
     if (!limit || !used)
         return std::nullopt;
     return *limit > *used ? *limit - *used : 0;

@@ -11,6 +11,7 @@
 #include "MachineNumbers.h"
 #include "RowSymbol.h"
 #include "Slot.h"
+#include "UsableCores.h"
 
 namespace {
 
@@ -261,7 +262,7 @@ private:
 // Where the rest of a pass, records [from, count), splits between two threads; count for one.
 std::size_t splitOfRest(std::size_t from, std::size_t count)
 {
-    if (count - from < kTwoPartsFrom || std::thread::hardware_concurrency() < 2)
+    if (count - from < kTwoPartsFrom || usableCores() < 2)
         return count;
     return (from + (count - from) / 2) / kFanOut * kFanOut;
 }
@@ -510,5 +511,5 @@ void FollowingReportPass::finish(std::span<const PlayRecord> records, ReportPass
 
 bool FollowingReportPass::worthFollowing(std::size_t expectedRecords)
 {
-    return expectedRecords >= kTwoPartsFrom && std::thread::hardware_concurrency() >= 2;
+    return expectedRecords >= kTwoPartsFrom && usableCores() >= 2;
 }

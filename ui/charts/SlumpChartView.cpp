@@ -16,12 +16,12 @@
 #include <QPainter>
 #include <QPen>
 #include <QScatterSeries>
-#include <QThread>
 #include <QThreadPool>
 #include <QValueAxis>
 
 #include "ChartStyle.h"
 #include "RunReport.h"
+#include "UsableCores.h"
 
 namespace {
 
@@ -313,7 +313,7 @@ void SlumpChartView::showRun(const RunReport& report)
 
 void SlumpChartView::startRun(const RunReport& report)
 {
-    lineAsideWanted_ = report.recordCount() >= kLineAsideFrom && QThread::idealThreadCount() >= 2;
+    lineAsideWanted_ = report.recordCount() >= kLineAsideFrom && usableCores() >= 2;
     showRunRows(report);
 }
 

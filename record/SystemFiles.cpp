@@ -1,0 +1,62 @@
+#include "SystemFiles.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+std::optional<std::string> readFromStart(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t got = ::pread(fd, buffer, sizeof buffer, offset);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+        offset += got;
+        if (static_cast<std::size_t>(got) < sizeof buffer)
+            return text;
+    }
+}
+
+// The files are small and some are read before every run: plain reads, no streams.
+std::optional<std::string> readWholeFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<std::string> text = readFromStart(fd);
+    ::close(fd);
+    return text;
+}
+
+std::optional<std::string> groupPath(std::string_view selfCgroup, std::string_view controller)
+{
+    while (!selfCgroup.empty()) {
+        const std::size_t end = std::min(selfCgroup.find('\n'), selfCgroup.size());
+        const std::string_view line = selfCgroup.substr(0, end);
+        selfCgroup.remove_prefix(std::min(end + 1, selfCgroup.size()));
+        const std::size_t firstColon = line.find(':');
+        const std::size_t secondColon = line.find(':', firstColon + 1);
+        if (firstColon == std::string_view::npos || secondColon == std::string_view::npos)
+            continue;
+        const std::string_view controllers = line.substr(firstColon + 1, secondColon - firstColon - 1);
+        bool named = controllers == controller;
+        for (std::size_t at = 0; !named && at < controllers.size();) {
+            const std::size_t comma = std::min(controllers.find(',', at), controllers.size());
+            named = controllers.substr(at, comma - at) == controller;
+            at = comma + 1;
+        }
+        if (!named)
+            continue;
+        std::string path(line.substr(secondColon + 1));
+        return path == "/" ? std::string() : path;
+    }
+    return std::nullopt;
+}
