@@ -143,7 +143,9 @@ ValueAxesItem::Room ValueAxesItem::roomAsked(const Ticks& x, const Ticks& y)
     const QValueAxis& yAxis = *y_.axis;
     const QFont xFont = xAxis.labelsFont();
     const QFont yFont = yAxis.labelsFont();
-    // Each asks what its labels need, and never less than a label shortened to "..." would.
+    // Each asks what its labels need, and never less than a label shortened to "..." would: the
+    // room of its title and labels across it, a pixel more (two for the Y axis's labels, as the
+    // chart reckons them), and half its end labels' length beyond the plot's ends.
     const QSizeF xEllipsis = textSize(kEllipsis, xFont);
     const QSizeF yEllipsis = textSize(kEllipsis, yFont);
     const auto titleRoom = [this](const QValueAxis& axis, const QString& text) {
@@ -151,25 +153,28 @@ ValueAxesItem::Room ValueAxesItem::roomAsked(const Ticks& x, const Ticks& y)
     };
     Room room;
 
-    double xLabelHeight = 0;
-    for (const QString& text : x.texts)
-        xLabelHeight = std::max(xLabelHeight, textSize(text, xFont).height());
-    room.xHeight = std::max(xLabelHeight + kLabelPadding + titleRoom(xAxis, xAxis.titleText()) + 1,
-                            xEllipsis.height() + kLabelPadding + titleRoom(xAxis, kEllipsis) + 1);
-    const double xEnds =
-        x.texts.empty() ? 0
-                        : std::max(textSize(x.texts.front(), xFont).width(), textSize(x.texts.back(), xFont).width());
-    room.xReach = std::max(xEnds, xEllipsis.width()) / 2;
-
-    double yLabelWidth = 0;
-    for (const QString& text : y.texts)
-        yLabelWidth = std::max(yLabelWidth, textSize(text, yFont).width());
-    room.yWidth = std::max(yLabelWidth + kLabelPadding + titleRoom(yAxis, yAxis.titleText()) + 2,
-                           yEllipsis.width() + kLabelPadding + titleRoom(yAxis, kEllipsis) + 1);
-    const double yEnds =
-        y.texts.empty() ? 0
-                        : std::max(textSize(y.texts.front(), yFont).height(), textSize(y.texts.back(), yFont).height());
-    room.yReach = std::max(yEnds, yEllipsis.height()) / 2;
+    // The largest height or width of the labels, and of the first and last.
+    const auto largest = [this](const std::vector<QString>& texts, const QFont& font,
+                                qreal (QSizeF::*measure)() const) {
+        double most = 0;
+        for (const QString& text : texts)
+            most = std::max(most, (textSize(text, font).*measure)());
+        return most;
+    };
+    const auto largestEnd = [this](const std::vector<QString>& texts, const QFont& font,
+                                   qreal (QSizeF::*measure)() const) {
+        return texts.empty()
+                   ? 0.0
+                   : std::max((textSize(texts.front(), font).*measure)(), (textSize(texts.back(), font).*measure)());
+    };
+    room.xHeight =
+        std::max(largest(x.texts, xFont, &QSizeF::height) + kLabelPadding + titleRoom(xAxis, xAxis.titleText()) + 1,
+                 xEllipsis.height() + kLabelPadding + titleRoom(xAxis, kEllipsis) + 1);
+    room.xReach = std::max(largestEnd(x.texts, xFont, &QSizeF::width), xEllipsis.width()) / 2;
+    room.yWidth =
+        std::max(largest(y.texts, yFont, &QSizeF::width) + kLabelPadding + titleRoom(yAxis, yAxis.titleText()) + 2,
+                 yEllipsis.width() + kLabelPadding + titleRoom(yAxis, kEllipsis) + 1);
+    room.yReach = std::max(largestEnd(y.texts, yFont, &QSizeF::height), yEllipsis.height()) / 2;
     return room;
 }
 
@@ -204,7 +209,8 @@ bool ValueAxesItem::placeX(const Ticks& ticks, const QRectF& plot)
     x_.title = {axis.titleText(),
                 QPointF(plot.center().x() - title.width() / 2, x_.area.bottom() - title.height() - kTitlePadding),
                 !axis.titleText().isEmpty()};
-    const double titleHeight = x_.area.height() - kLabelPadding - kTitlePadding * 2 - textSize(kEllipsis, font).height();
+    const double titleHeight =
+        x_.area.height() - kLabelPadding - kTitlePadding * 2 - textSize(kEllipsis, font).height();
     return axis.titleText().isEmpty() || (title.width() <= plot.width() && title.height() <= titleHeight);
 }
 
