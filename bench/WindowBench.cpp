@@ -49,7 +49,10 @@ double median(std::vector<double> values)
         return 0;
     const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
     std::nth_element(values.begin(), middle, values.end());
-    return *middle;
+    if (values.size() % 2 == 1)
+        return *middle;
+    // Of an even count, halfway between the two middle values.
+    return (*middle + *std::max_element(values.begin(), middle)) / 2;
 }
 
 QApplication& application()
@@ -217,8 +220,9 @@ void clickAgainstRun(benchmark::State& state, bool cold)
         settle();
         passStart = passEnd = Clock::time_point();
         SeedRandom(kSeed);
-        // The side that goes first takes the memory the pair before let go of: the sides take
-        // turns at it.
+        // The side that goes first takes the memory the pair before let go of, and the second
+        // side at times pays for fresh memory the first did not: the sides take turns at going
+        // first, as many times each.
         const bool clickFirst = runs.size() % 2 == 1;
         double run = 0;
         const auto bareRun = [&] {
@@ -335,8 +339,9 @@ BENCHMARK(BM_PeakMemoryPerRecord)->Arg(10'000'000)->Iterations(1)->Unit(benchmar
 BENCHMARK(BM_Run)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryRead)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportPass)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClickAgainstRunCold)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClickAgainstRunWarm)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+// An even number of pairs: as many with the click first as with the bare run first.
+BENCHMARK(BM_ClickAgainstRunCold)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClickAgainstRunWarm)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollToEnd)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListKeys)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 
