@@ -11,22 +11,6 @@
 
 namespace {
 
-// The least memory left under the limits of the group at folder + path and of the groups above it.
-template <class Read>
-std::optional<std::uint64_t> leastLeftOnTheWayUp(Read& read, const std::string& folder, const std::string& path,
-                                                 const char* limitFile, const char* usageFile)
-{
-    std::optional<std::uint64_t> least;
-    visitGroupsUp(folder, path, [&](const std::string& group) {
-        const auto max = read(group + "/" + limitFile);
-        const auto current = read(group + "/" + usageFile);
-        if (max && current)
-            if (const auto left = cgroupMemoryLeft(*max, *current))
-                least = least ? std::min(*least, *left) : *left;
-    });
-    return least;
-}
-
 template <class Read>
 std::optional<std::uint64_t> availableMemoryBytesWith(const MemoryFiles& files, Read& read)
 {
@@ -35,16 +19,25 @@ std::optional<std::uint64_t> availableMemoryBytesWith(const MemoryFiles& files, 
         if (left)
             available = available ? std::min(*available, *left) : *left;
     };
+    // The memory left under the limit of the group at folder + path and of every group above it.
+    const auto capByGroups = [&](const std::string& folder, const std::string& path, const char* limitFile,
+                                 const char* usageFile) {
+        visitGroupsUp(folder, path, [&](const std::string& group) {
+            const auto max = read(group + "/" + limitFile);
+            const auto current = read(group + "/" + usageFile);
+            if (max && current)
+                cap(cgroupMemoryLeft(*max, *current));
+        });
+    };
     if (const auto meminfo = read(files.meminfo))
         cap(parseMemAvailable(*meminfo));
     const std::string selfCgroup = read(files.selfCgroup).value_or("");
     // A path that the process's own view of the hierarchy lacks (a container) still leaves the
     // groups above it, down to the root of the mount, which is the container's own group.
     if (const auto v2 = groupPath(selfCgroup, ""))
-        cap(leastLeftOnTheWayUp(read, files.cgroupRoot, *v2, "memory.max", "memory.current"));
+        capByGroups(files.cgroupRoot, *v2, "memory.max", "memory.current");
     const auto v1 = groupPath(selfCgroup, "memory");
-    cap(leastLeftOnTheWayUp(read, files.cgroupRoot + "/memory", v1.value_or(""), "memory.limit_in_bytes",
-                            "memory.usage_in_bytes"));
+    capByGroups(files.cgroupRoot + "/memory", v1.value_or(""), "memory.limit_in_bytes", "memory.usage_in_bytes");
     return available;
 }
 

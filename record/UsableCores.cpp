@@ -18,18 +18,6 @@ std::optional<unsigned> processorsOfQuota(std::int64_t quota, std::int64_t perio
     return static_cast<unsigned>(std::clamp<std::int64_t>(processors, 1, 1 << 20));
 }
 
-// The least quota of the group at folder + path and of the groups above it.
-template <class Limit>
-std::optional<unsigned> leastOnTheWayUp(const std::string& folder, const std::string& path, const Limit& limitOf)
-{
-    std::optional<unsigned> least;
-    visitGroupsUp(folder, path, [&](const std::string& group) {
-        if (const auto limit = limitOf(group))
-            least = least ? std::min(*least, *limit) : *limit;
-    });
-    return least;
-}
-
 unsigned scheduledProcessors()
 {
     cpu_set_t set;
@@ -71,17 +59,19 @@ unsigned usableCoresFrom(unsigned scheduledOn, const CoreFiles& files)
             cores = std::min(cores, *limit);
     };
     const std::string selfCgroup = readWholeFile(files.selfCgroup).value_or("");
+    // The quota of the process's group and of every group above it.
     if (const auto v2 = groupPath(selfCgroup, ""))
-        cap(leastOnTheWayUp(files.cgroupRoot, *v2, [](const std::string& group) -> std::optional<unsigned> {
-            const auto text = readWholeFile(group + "/cpu.max");
-            return text ? cgroupCpuMax(*text) : std::nullopt;
-        }));
+        visitGroupsUp(files.cgroupRoot, *v2, [&cap](const std::string& group) {
+            if (const auto text = readWholeFile(group + "/cpu.max"))
+                cap(cgroupCpuMax(*text));
+        });
     if (const auto v1 = groupPath(selfCgroup, "cpu"))
-        cap(leastOnTheWayUp(files.cgroupRoot + "/cpu", *v1, [](const std::string& group) -> std::optional<unsigned> {
+        visitGroupsUp(files.cgroupRoot + "/cpu", *v1, [&cap](const std::string& group) {
             const auto quota = readWholeFile(group + "/cpu.cfs_quota_us");
             const auto period = readWholeFile(group + "/cpu.cfs_period_us");
-            return quota && period ? cgroupCfsQuota(*quota, *period) : std::nullopt;
-        }));
+            if (quota && period)
+                cap(cgroupCfsQuota(*quota, *period));
+        });
     return cores;
 }
 

@@ -110,9 +110,9 @@ void ZoomChartView::layOutAxes()
     const bool ownAxes = plot.has_value() || (!isVisible() && !axesDrawnByChart_);
     if (axesItem_)
         axesItem_->setVisible(ownAxes);
-    if (zoomX_ && zoomX_->isVisible() == ownAxes)
+    if (zoomX_)
         zoomX_->setVisible(!ownAxes);
-    if (zoomY_ && zoomY_->isVisible() == ownAxes)
+    if (zoomY_)
         zoomY_->setVisible(!ownAxes);
     graph->setPlotArea(plot ? *plot : QRectF());
     if (layout)
