@@ -1,4 +1,4 @@
-#include "AtomicTextFile.h"
+#include "analysis/AtomicTextFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,8 +13,8 @@
 #include <streambuf>
 #include <vector>
 
-#include "AnalysisErrors.h"
-#include "record/TemporaryFile.h"
+#include "analysis/AnalysisErrors.h"
+#include "platform/TemporaryFile.h"
 
 namespace {
 

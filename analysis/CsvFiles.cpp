@@ -1,4 +1,4 @@
-#include "CsvFiles.h"
+#include "analysis/CsvFiles.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "AnalysisErrors.h"
-#include "AtomicTextFile.h"
+#include "analysis/AnalysisErrors.h"
+#include "analysis/AtomicTextFile.h"
 #include "record/PlayHistory.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "RunStatistics.h"
+#include "analysis/RunStatistics.h"
 
 class PlayHistory;
 

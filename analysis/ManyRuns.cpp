@@ -1,4 +1,4 @@
-#include "ManyRuns.h"
+#include "analysis/ManyRuns.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "AnalysisErrors.h"
+#include "analysis/AnalysisErrors.h"
 #include "model/Slot.h"
-#include "UsableCores.h"
+#include "platform/UsableCores.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "RunStatistics.h"
+#include "analysis/RunStatistics.h"
 
 #include "model/RandomEngine.h"
 

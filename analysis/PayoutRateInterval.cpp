@@ -1,4 +1,4 @@
-#include "PayoutRateInterval.h"
+#include "analysis/PayoutRateInterval.h"
 
 #include <cmath>
 #include <cstdint>

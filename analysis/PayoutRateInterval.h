@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "RunStatistics.h"
+#include "analysis/RunStatistics.h"
 
 struct PayoutRateInterval
 {

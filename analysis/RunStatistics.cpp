@@ -1,11 +1,11 @@
-#include "RunStatistics.h"
+#include "analysis/RunStatistics.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include "AnalysisErrors.h"
+#include "analysis/AnalysisErrors.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "SettingEstimate.h"
+#include "analysis/SettingEstimate.h"
 
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include "AnalysisErrors.h"
-#include "Theory.h"
+#include "analysis/AnalysisErrors.h"
+#include "analysis/Theory.h"
 #include "record/PlayHistory.h"
 #include "model/Slot.h"
 

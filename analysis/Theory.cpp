@@ -1,8 +1,8 @@
-#include "Theory.h"
+#include "analysis/Theory.h"
 
 #include <string>
 
-#include "AnalysisErrors.h"
+#include "analysis/AnalysisErrors.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "DizaruvadApplication.h"
+#include "app/DizaruvadApplication.h"
 
 #include <exception>
 #include <utility>
 
-#include "PlatformText.h"
+#include "ui/PlatformText.h"
 
 namespace {
 

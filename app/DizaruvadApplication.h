@@ -6,7 +6,7 @@
 
 #include <QApplication>
 
-#include "UserDialogs.h"
+#include "ui/UserDialogs.h"
 
 class DizaruvadApplication : public QApplication
 {

@@ -4,8 +4,8 @@
 
 #include <QIcon>
 
-#include "DizaruvadApplication.h"
-#include "Unit1.h"
+#include "app/DizaruvadApplication.h"
+#include "ui/Unit1.h"
 
 int main(int argc, char* argv[])
 {

@@ -20,13 +20,13 @@
 #include <QMouseEvent>
 #include <QValueAxis>
 
-#include "LineDecimation.h"
-#include "PlayHistory.h"
-#include "Random.h"
-#include "RunReport.h"
-#include "SimulationRun.h"
-#include "SlumpChartView.h"
-#include "Slot.h"
+#include "report/LineDecimation.h"
+#include "record/PlayHistory.h"
+#include "model/Random.h"
+#include "report/RunReport.h"
+#include "record/SimulationRun.h"
+#include "ui/charts/SlumpChartView.h"
+#include "model/Slot.h"
 
 namespace {
 

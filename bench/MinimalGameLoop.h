@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "PlayRecord.h"
+#include "record/PlayRecord.h"
 
 namespace minimal_loop {
 

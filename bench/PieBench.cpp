@@ -16,12 +16,12 @@
 #include <QCoreApplication>
 #include <QFont>
 
-#include "KoyakuChartView.h"
-#include "PlayHistory.h"
-#include "Random.h"
-#include "RunReport.h"
-#include "SimulationRun.h"
-#include "Slot.h"
+#include "ui/charts/KoyakuChartView.h"
+#include "record/PlayHistory.h"
+#include "model/Random.h"
+#include "report/RunReport.h"
+#include "record/SimulationRun.h"
+#include "model/Slot.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <memory>
 #include <optional>
 
-#include "PlayHistory.h"
-#include "Random.h"
-#include "RunReport.h"
-#include "SimulationRun.h"
-#include "Slot.h"
+#include "record/PlayHistory.h"
+#include "model/Random.h"
+#include "report/RunReport.h"
+#include "record/SimulationRun.h"
+#include "model/Slot.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "MinimalGameLoop.h"
-#include "PairReporter.h"
-#include "Random.h"
-#include "SimulationRun.h"
-#include "Slot.h"
+#include "bench/MinimalGameLoop.h"
+#include "bench/PairReporter.h"
+#include "model/Random.h"
+#include "record/SimulationRun.h"
+#include "model/Slot.h"
 
 namespace {
 

@@ -22,12 +22,12 @@
 #include <utility>
 #include <vector>
 
-#include "CliCommands.h"
-#include "PairReporter.h"
-#include "Random.h"
-#include "SimFile.h"
-#include "SimulationRun.h"
-#include "Slot.h"
+#include "cli/CliCommands.h"
+#include "bench/PairReporter.h"
+#include "model/Random.h"
+#include "record/SimFile.h"
+#include "record/SimulationRun.h"
+#include "model/Slot.h"
 
 namespace {
 

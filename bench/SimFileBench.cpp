@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "SimFile.h"
+#include "record/SimFile.h"
 
 namespace {
 

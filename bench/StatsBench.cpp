@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "MinimalGameLoop.h"
+#include "bench/MinimalGameLoop.h"
 #include "analysis/ManyRuns.h"
 #include "model/Slot.h"
 

@@ -23,13 +23,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "PlayHistory.h"
-#include "Random.h"
-#include "RunReport.h"
-#include "SimulationRun.h"
-#include "Slot.h"
-#include "Unit1.h"
-#include "VirtualListView.h"
+#include "record/PlayHistory.h"
+#include "model/Random.h"
+#include "report/RunReport.h"
+#include "record/SimulationRun.h"
+#include "model/Slot.h"
+#include "ui/Unit1.h"
+#include "ui/VirtualListView.h"
 
 namespace {
 

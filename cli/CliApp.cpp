@@ -12,9 +12,9 @@
 #include <optional>
 #include <ostream>
 
-#include "CliCommands.h"
-#include "CliErrors.h"
-#include "Commands.h"
+#include "cli/CliCommands.h"
+#include "cli/CliErrors.h"
+#include "cli/Commands.h"
 #include "analysis/AnalysisErrors.h"
 #include "record/SimFile.h"
 

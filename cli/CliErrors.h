@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "CliCommands.h" // kCliOk, kCliBadInput
+#include "cli/CliCommands.h" // kCliOk, kCliBadInput
 
 // The output could not be written (stdout closed, disk full).
 inline constexpr int kCliOutputFailed = 1;

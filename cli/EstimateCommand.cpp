@@ -3,14 +3,14 @@
 #include <ostream>
 #include <span>
 
-#include "Commands.h"
-#include "CliErrors.h"
-#include "JsonText.h"
-#include "OptionValues.h"
-#include "TextTable.h"
+#include "cli/Commands.h"
+#include "cli/CliErrors.h"
+#include "cli/JsonText.h"
+#include "cli/OptionValues.h"
+#include "cli/TextTable.h"
 #include "analysis/SettingEstimate.h"
 #include "record/SimFile.h"
-#include "FileTally.h"
+#include "cli/FileTally.h"
 #include "report/RunTally.h"
 
 namespace {

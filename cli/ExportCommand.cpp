@@ -1,8 +1,8 @@
 // dizaruvad-cli export: a .sim file's play history as CSV.
 #include <ostream>
 
-#include "Commands.h"
-#include "CliErrors.h"
+#include "cli/Commands.h"
+#include "cli/CliErrors.h"
 #include "analysis/CsvFiles.h"
 #include "record/SimFile.h"
 

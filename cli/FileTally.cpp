@@ -1,4 +1,4 @@
-#include "FileTally.h"
+#include "cli/FileTally.h"
 
 #include <atomic>
 #include <exception>
@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "UsableCores.h"
+#include "platform/UsableCores.h"
 
 namespace {
 

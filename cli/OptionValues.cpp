@@ -1,11 +1,11 @@
-#include "OptionValues.h"
+#include "cli/OptionValues.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
 
-#include "CliErrors.h"
+#include "cli/CliErrors.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <ostream>
 #include <vector>
 
-#include "CliErrors.h"
-#include "Commands.h"
+#include "cli/CliErrors.h"
+#include "cli/Commands.h"
 #include "record/BatchFileName.h"
 #include "record/SimFile.h"
 #include "record/SimulationRun.h"

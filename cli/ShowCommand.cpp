@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "CliErrors.h"
-#include "Commands.h"
-#include "FileTally.h"
+#include "cli/CliErrors.h"
+#include "cli/Commands.h"
+#include "cli/FileTally.h"
 #include "record/SimFile.h"
 #include "report/GameRowLines.h"
 #include "report/NumberText.h"

@@ -3,9 +3,9 @@
 #include <ostream>
 #include <span>
 
-#include "CliErrors.h"
-#include "Commands.h"
-#include "JsonText.h"
+#include "cli/CliErrors.h"
+#include "cli/Commands.h"
+#include "cli/JsonText.h"
 #include "record/SimFile.h"
 #include "report/RunTally.h"
 

@@ -10,11 +10,11 @@
 #include <ostream>
 #include <thread>
 
-#include "Commands.h"
-#include "CliErrors.h"
-#include "OptionValues.h"
-#include "StatsOutput.h"
-#include "TextTable.h"
+#include "cli/Commands.h"
+#include "cli/CliErrors.h"
+#include "cli/OptionValues.h"
+#include "cli/StatsOutput.h"
+#include "cli/TextTable.h"
 #include "analysis/AnalysisErrors.h"
 #include "analysis/CsvFiles.h"
 #include "analysis/ManyRuns.h"

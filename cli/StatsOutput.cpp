@@ -1,8 +1,8 @@
-#include "StatsOutput.h"
+#include "cli/StatsOutput.h"
 
 #include <ostream>
 
-#include "TextTable.h"
+#include "cli/TextTable.h"
 
 namespace {
 

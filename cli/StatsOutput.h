@@ -4,7 +4,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "JsonText.h"
+#include "cli/JsonText.h"
 #include "analysis/RunStatistics.h"
 
 Json summaryJson(const StatsSummary& summary);

@@ -1,9 +1,9 @@
 // dizaruvad-cli summarize: the stats CSVs of several shards merged into one summary.
 #include <ostream>
 
-#include "Commands.h"
-#include "CliErrors.h"
-#include "StatsOutput.h"
+#include "cli/Commands.h"
+#include "cli/CliErrors.h"
+#include "cli/StatsOutput.h"
 #include "analysis/CsvFiles.h"
 
 namespace {

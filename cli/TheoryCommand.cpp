@@ -1,10 +1,10 @@
 // dizaruvad-cli theory: the machine's exact long-run figures.
 #include <ostream>
 
-#include "Commands.h"
-#include "CliErrors.h"
-#include "JsonText.h"
-#include "TextTable.h"
+#include "cli/Commands.h"
+#include "cli/CliErrors.h"
+#include "cli/JsonText.h"
+#include "cli/TextTable.h"
 #include "analysis/Theory.h"
 
 namespace {

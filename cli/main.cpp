@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "CliCommands.h"
-#include "TemporaryFile.h"
+#include "cli/CliCommands.h"
+#include "platform/TemporaryFile.h"
 
 namespace {
 

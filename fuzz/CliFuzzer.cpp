@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "CliCommands.h"
-#include "NumberText.h"
-#include "Scratch.h"
+#include "cli/CliCommands.h"
+#include "report/NumberText.h"
+#include "fuzz/Scratch.h"
 
 namespace {
 

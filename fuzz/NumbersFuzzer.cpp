@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "CliCommands.h"
-#include "NumberText.h"
-#include "Random.h"
-#include "Scratch.h"
-#include "SimFile.h"
-#include "SimulationRun.h"
-#include "Slot.h"
+#include "cli/CliCommands.h"
+#include "report/NumberText.h"
+#include "model/Random.h"
+#include "fuzz/Scratch.h"
+#include "record/SimFile.h"
+#include "record/SimulationRun.h"
+#include "model/Slot.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <limits>
 #include <vector>
 
-#include "LineDecimation.h"
-#include "RunReport.h"
-#include "Scratch.h"
-#include "SimFile.h"
+#include "report/LineDecimation.h"
+#include "report/RunReport.h"
+#include "fuzz/Scratch.h"
+#include "record/SimFile.h"
 
 namespace {
 

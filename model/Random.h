@@ -1,7 +1,7 @@
 // The program's one pseudo-random sequence, shared by the window and `dizaruvad-cli run`.
 #pragma once
 
-#include "RandomEngine.h"
+#include "model/RandomEngine.h"
 
 namespace dizaruvad::detail {
 // Kept in one global so that every draw of the program continues one sequence.

@@ -1,9 +1,9 @@
-#include "Slot.h"
+#include "model/Slot.h"
 
 #include <algorithm>
 #include <ctime>
 
-#include "Random.h"
+#include "model/Random.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "MachineNumbers.h"
-#include "RandomEngine.h"
-#include "Random.h"
-#include "Rate_TBL.h"
+#include "model/MachineNumbers.h"
+#include "model/RandomEngine.h"
+#include "model/Random.h"
+#include "model/Rate_TBL.h"
 
 // Result of a normal game, kept in Slot::normalResult.
 enum NormalResultCode : int {
@@ -116,7 +116,7 @@ private:
     void SetState(const SlotState& state);
 };
 
-#include "SlotGame.h"
+#include "model/SlotGame.h"
 
 inline slot_game::MemberTables::MemberTables(const Slot& slot) : slot_(slot), setting_(slot.setting) {}
 

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstddef>
 
-#include "MachineNumbers.h"
-#include "RandomEngine.h"
+#include "model/MachineNumbers.h"
+#include "model/RandomEngine.h"
 
 class Slot;
 

@@ -1,4 +1,4 @@
-#include "BatchFileName.h"
+#include "record/BatchFileName.h"
 
 std::string batchFileName(const std::string& base, int setting, int games, int index)
 {

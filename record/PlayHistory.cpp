@@ -1,4 +1,4 @@
-#include "PlayHistory.h"
+#include "record/PlayHistory.h"
 
 #include <sys/mman.h>
 

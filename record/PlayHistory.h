@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <span>
 
-#include "BackgroundPrefault.h"
+#include "platform/BackgroundPrefault.h"
 
-#include "PlayRecord.h"
+#include "record/PlayRecord.h"
 
 // Records live in one contiguous block that grows geometrically and keeps its capacity across
 // clear(), so a second run of the same length touches no fresh memory. Large blocks are mapped

@@ -1,6 +1,6 @@
-#include "SimFile.h"
+#include "record/SimFile.h"
 
-#include "TemporaryFile.h"
+#include "platform/TemporaryFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

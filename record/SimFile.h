@@ -10,9 +10,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "AvailableMemory.h"
-#include "PlayHistory.h"
-#include "TemporaryFile.h"
+#include "platform/AvailableMemory.h"
+#include "record/PlayHistory.h"
+#include "platform/TemporaryFile.h"
 
 // Why a simulation file could not be read or written. The message names the file and, where the
 // system gave one, its reason; the caller picks what to show.

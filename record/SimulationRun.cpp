@@ -1,9 +1,9 @@
-#include "SimulationRun.h"
+#include "record/SimulationRun.h"
 
 #include <algorithm>
 
-#include "Random.h"
-#include "Slot.h"
+#include "model/Random.h"
+#include "model/Slot.h"
 
 namespace {
 

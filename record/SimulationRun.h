@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "PlayHistory.h"
+#include "record/PlayHistory.h"
 
 class RandomEngine;
 class Slot;

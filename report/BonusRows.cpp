@@ -1,6 +1,6 @@
-#include "BonusRows.h"
+#include "report/BonusRows.h"
 
-#include "NumberText.h"
+#include "report/NumberText.h"
 
 std::array<std::string, 4> bonusRowTexts(const BonusRow& row)
 {

@@ -1,12 +1,12 @@
-#include "GameRowLines.h"
+#include "report/GameRowLines.h"
 
 #include <array>
 #include <charconv>
 #include <cstring>
 #include <string_view>
 
-#include "GameRows.h"
-#include "RowSymbol.h"
+#include "report/GameRows.h"
+#include "report/RowSymbol.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <span>
 
-#include "PlayRecord.h"
+#include "record/PlayRecord.h"
 
 // The longest line: three "-2147483648", the longest symbol text, three tabs and a line feed.
 inline constexpr std::size_t kGameRowLineCapacity = 3 * 11 + 32 + 4;

@@ -1,4 +1,4 @@
-#include "GameRows.h"
+#include "report/GameRows.h"
 
 #include <charconv>
 

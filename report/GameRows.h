@@ -13,9 +13,9 @@
 #include <string_view>
 #include <type_traits>
 
-#include "PlayRecord.h"
-#include "RowSymbol.h"
-#include "Slot.h"
+#include "record/PlayRecord.h"
+#include "report/RowSymbol.h"
+#include "model/Slot.h"
 
 // The four values of one row of the per-game list. Trivial, so that an array of rows can be
 // sized without writing it.

@@ -1,4 +1,4 @@
-#include "LineDecimation.h"
+#include "report/LineDecimation.h"
 
 #include <algorithm>
 #include <array>

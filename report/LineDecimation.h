@@ -12,8 +12,8 @@
 #include <span>
 #include <vector>
 
-#include "GameRows.h"
-#include "Slot.h"
+#include "report/GameRows.h"
+#include "model/Slot.h"
 
 // The part of the chart's value space that the plot shows, and the plot's size in pixels.
 struct PlotWindow

@@ -1,4 +1,4 @@
-#include "ReportPass.h"
+#include "report/ReportPass.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,10 +8,10 @@
 #include <system_error>
 #include <thread>
 
-#include "MachineNumbers.h"
-#include "RowSymbol.h"
-#include "Slot.h"
-#include "UsableCores.h"
+#include "model/MachineNumbers.h"
+#include "report/RowSymbol.h"
+#include "model/Slot.h"
+#include "platform/UsableCores.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <span>
 #include <vector>
 
-#include "BonusRows.h"
-#include "LineDecimation.h"
-#include "PlayRecord.h"
-#include "SimulationRun.h"
+#include "report/BonusRows.h"
+#include "report/LineDecimation.h"
+#include "record/PlayRecord.h"
+#include "record/SimulationRun.h"
 
 // Called with the share of records done, 0 to 100, each time that share changes.
 using ReportProgress = std::function<void(int percent)>;

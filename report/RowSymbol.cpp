@@ -1,4 +1,4 @@
-#include "RowSymbol.h"
+#include "report/RowSymbol.h"
 
 #include <array>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "PlayRecord.h"
+#include "record/PlayRecord.h"
 
 // Bits 0-2: the result code, 0 to 6, or 7 for any other code (a miss, or a code no symbol
 // belongs to); bit 3: set for a game inside a bonus.

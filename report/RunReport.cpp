@@ -1,10 +1,10 @@
-#include "RunReport.h"
+#include "report/RunReport.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
 
-#include "NumberText.h"
+#include "report/NumberText.h"
 
 namespace {
 

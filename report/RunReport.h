@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "BonusRows.h"
-#include "GameRows.h"
-#include "LineDecimation.h"
-#include "PlayHistory.h"
-#include "ReportPass.h"
-#include "Slot.h"
+#include "report/BonusRows.h"
+#include "report/GameRows.h"
+#include "report/LineDecimation.h"
+#include "record/PlayHistory.h"
+#include "report/ReportPass.h"
+#include "model/Slot.h"
 
 // A row of the small-win list: caption, "出現回数", "出現率", "出現率(1/X)".
 struct SmallWinRow

@@ -1,4 +1,4 @@
-#include "RunTally.h"
+#include "report/RunTally.h"
 
 #include <algorithm>
 #include <bit>
@@ -16,8 +16,8 @@
 #define DIZARUVAD_TALLY_X86 1
 #endif
 
-#include "MachineNumbers.h"
-#include "RowSymbol.h"
+#include "model/MachineNumbers.h"
+#include "report/RowSymbol.h"
 
 namespace {
 

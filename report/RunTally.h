@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "BonusRows.h"
-#include "PlayRecord.h"
-#include "RunReport.h"
+#include "report/BonusRows.h"
+#include "record/PlayRecord.h"
+#include "report/RunReport.h"
 
 // Memory for many rows that the system may back with large pages: a long run's bonus rows fill
 // megabytes, and each fresh small page costs a fault, together more than writing the rows.

@@ -1,4 +1,4 @@
-#include "FileDialog.h"
+#include "ui/FileDialog.h"
 
 const QString FileDialog::kInitialFileName = QStringLiteral("*.sim");
 const QString FileDialog::kFilter = QStringLiteral("Dizaruvadファイル (*.sim)");

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "UserDialogs.h"
+#include "ui/UserDialogs.h"
 
 class QWidget;
 

@@ -1,11 +1,11 @@
-#include "FileErrorText.h"
+#include "ui/FileErrorText.h"
 
 #include <cerrno>
 #include <cstring>
 
 #include <QFile>
 
-#include "SimFile.h"
+#include "record/SimFile.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PlatformText.h"
+#include "ui/PlatformText.h"
 
 #include <QCoreApplication>
 #include <QFont>

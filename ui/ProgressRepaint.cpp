@@ -1,4 +1,4 @@
-#include "ProgressRepaint.h"
+#include "ui/ProgressRepaint.h"
 
 #include <QProgressBar>
 

@@ -1,4 +1,4 @@
-#include "RowTextModel.h"
+#include "ui/RowTextModel.h"
 
 #include <utility>
 

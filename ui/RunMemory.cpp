@@ -1,6 +1,6 @@
-#include "RunMemory.h"
+#include "ui/RunMemory.h"
 
-#include "PlayRecord.h"
+#include "record/PlayRecord.h"
 
 std::uint64_t bytesNeededForRun(std::size_t records, std::size_t historyCapacity)
 {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "AvailableMemory.h"
+#include "platform/AvailableMemory.h"
 
 // Bytes one run still needs beyond the memory the window already holds: the play history it plays
 // into grows from its present capacity to `records` records of 28 bytes. The display reads the

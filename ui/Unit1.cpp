@@ -1,4 +1,4 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
 #include <algorithm>
 #include <limits>
@@ -21,18 +21,18 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "BatchFileName.h"
-#include "FileErrorText.h"
-#include "GameRows.h"
-#include "HelpCommands.h"
-#include "NumberText.h"
-#include "PlatformText.h"
-#include "ProgressRepaint.h"
-#include "RowTextModel.h"
-#include "RunMemory.h"
-#include "SimFile.h"
-#include "SimulationRun.h"
-#include "Unit2.h"
+#include "record/BatchFileName.h"
+#include "ui/FileErrorText.h"
+#include "report/GameRows.h"
+#include "ui/help/HelpCommands.h"
+#include "report/NumberText.h"
+#include "ui/PlatformText.h"
+#include "ui/ProgressRepaint.h"
+#include "ui/RowTextModel.h"
+#include "ui/RunMemory.h"
+#include "record/SimFile.h"
+#include "record/SimulationRun.h"
+#include "ui/Unit2.h"
 #include "ui_Unit1.h"
 #include "ui/analysis/AnalysisMenu.h"
 

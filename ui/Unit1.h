@@ -9,11 +9,11 @@
 
 #include <QMainWindow>
 
-#include "FileDialog.h"
-#include "PlayHistory.h"
-#include "RunReport.h"
-#include "Slot.h"
-#include "UserDialogs.h"
+#include "ui/FileDialog.h"
+#include "record/PlayHistory.h"
+#include "report/RunReport.h"
+#include "model/Slot.h"
+#include "ui/UserDialogs.h"
 
 class AnalysisMenu;
 class QLabel;

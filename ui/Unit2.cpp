@@ -1,10 +1,10 @@
-#include "Unit2.h"
+#include "ui/Unit2.h"
 
 #include <QApplication>
 #include <QScreen>
 
-#include "HelpCommands.h"
-#include "PlatformText.h"
+#include "ui/help/HelpCommands.h"
+#include "ui/PlatformText.h"
 #include "ui_Unit2.h"
 
 TAboutBox::TAboutBox(QWidget* parent)

@@ -1,4 +1,4 @@
-#include "VirtualListView.h"
+#include "ui/VirtualListView.h"
 
 #include <algorithm>
 #include <limits>

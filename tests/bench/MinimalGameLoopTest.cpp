@@ -1,13 +1,13 @@
 // The run-loop benchmark's baseline must play the machine's games, or its ratio means nothing.
-#include "MinimalGameLoop.h"
+#include "bench/MinimalGameLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "Random.h"
-#include "SimulationRun.h"
-#include "Slot.h"
+#include "model/Random.h"
+#include "record/SimulationRun.h"
+#include "model/Slot.h"
 
 namespace {
 

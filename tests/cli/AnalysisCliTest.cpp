@@ -15,10 +15,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Commands.h"
-#include "CliCommands.h"
-#include "CliErrors.h"
-#include "CliFolderTest.h"
+#include "cli/Commands.h"
+#include "cli/CliCommands.h"
+#include "cli/CliErrors.h"
+#include "tests/cli/CliFolderTest.h"
 #include "analysis/SettingEstimate.h"
 #include "analysis/Theory.h"
 #include "record/SimFile.h"

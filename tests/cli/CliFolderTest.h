@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "CliCommands.h"
-#include "PlayHistory.h"
-#include "SimFile.h"
-#include "Slot.h"
+#include "cli/CliCommands.h"
+#include "record/PlayHistory.h"
+#include "record/SimFile.h"
+#include "model/Slot.h"
 
 class CliFolderTest : public ::testing::Test
 {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "CliCommands.h"
-#include "CliFolderTest.h"
-#include "Random.h"
-#include "SimFile.h"
-#include "SimulationRun.h"
-#include "Slot.h"
+#include "cli/CliCommands.h"
+#include "tests/cli/CliFolderTest.h"
+#include "model/Random.h"
+#include "record/SimFile.h"
+#include "record/SimulationRun.h"
+#include "model/Slot.h"
 
 namespace fs = std::filesystem;
 

@@ -13,8 +13,8 @@
 
 #include <unistd.h>
 
-#include "CliCommands.h"
-#include "Sha256.h"
+#include "cli/CliCommands.h"
+#include "tests/cli/Sha256.h"
 
 namespace fs = std::filesystem;
 

@@ -15,15 +15,15 @@
 #include <string>
 #include <thread>
 
-#include "CliCommands.h"
-#include "FileTally.h"
-#include "GameRows.h"
-#include "NumberText.h"
-#include "Random.h"
-#include "RunReport.h"
-#include "SimFile.h"
-#include "SimulationRun.h"
-#include "Slot.h"
+#include "cli/CliCommands.h"
+#include "cli/FileTally.h"
+#include "report/GameRows.h"
+#include "report/NumberText.h"
+#include "model/Random.h"
+#include "report/RunReport.h"
+#include "record/SimFile.h"
+#include "record/SimulationRun.h"
+#include "model/Slot.h"
 
 namespace fs = std::filesystem;
 

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "Rate_TBL.h"
+#include "model/Rate_TBL.h"
 
 namespace {
 

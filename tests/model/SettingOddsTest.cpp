@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "Random.h"
-#include "Slot.h"
+#include "model/Random.h"
+#include "model/Slot.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <utility>
 
-#include "Random.h"
-#include "Slot.h"
+#include "model/Random.h"
+#include "model/Slot.h"
 
 namespace {
 

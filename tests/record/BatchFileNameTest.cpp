@@ -1,4 +1,4 @@
-#include "BatchFileName.h"
+#include "record/BatchFileName.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "PlayHistory.h"
+#include "record/PlayHistory.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "Random.h"
-#include "SimulationRun.h"
-#include "Slot.h"
+#include "model/Random.h"
+#include "record/SimulationRun.h"
+#include "model/Slot.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Writing and reading .sim files block by block: the same bytes and records as the whole-history
 // writer and reader, the same refusals, and nothing left behind by an unfinished write.
-#include "SimFile.h"
+#include "record/SimFile.h"
 
 #include <gtest/gtest.h>
 

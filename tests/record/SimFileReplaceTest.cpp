@@ -1,7 +1,7 @@
 // What replacing a file keeps (mode, owner, symbolic links) and what it leaves behind when a
 // write is cut short.
-#include "SimFile.h"
-#include "TemporaryFile.h"
+#include "record/SimFile.h"
+#include "platform/TemporaryFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "SimFile.h"
+#include "record/SimFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 
-#include "Random.h"
-#include "SimulationRun.h"
-#include "Slot.h"
+#include "model/Random.h"
+#include "record/SimulationRun.h"
+#include "model/Slot.h"
 
 namespace {
 

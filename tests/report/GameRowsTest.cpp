@@ -1,4 +1,4 @@
-#include "GameRows.h"
+#include "report/GameRows.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ReportFixtures.h"
+#include "tests/report/ReportFixtures.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "PlayHistory.h"
-#include "PlayRecord.h"
+#include "record/PlayHistory.h"
+#include "record/PlayRecord.h"
 
 namespace reportfixtures {
 

@@ -1,7 +1,7 @@
 // The pass read in two parts on two threads gives what one pass in order gives, wherever the
 // parts meet: in a bonus, in a long bonus stack, where X goes down, or where a part holds no
 // normal game at all.
-#include "ReportPass.h"
+#include "report/ReportPass.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "Random.h"
-#include "ReportFixtures.h"
-#include "SimulationRun.h"
-#include "Slot.h"
+#include "model/Random.h"
+#include "tests/report/ReportFixtures.h"
+#include "record/SimulationRun.h"
+#include "model/Slot.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "RunReport.h"
+#include "report/RunReport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "NumberText.h"
-#include "Random.h"
-#include "ReportFixtures.h"
-#include "SimulationRun.h"
-#include "Slot.h"
+#include "report/NumberText.h"
+#include "model/Random.h"
+#include "tests/report/ReportFixtures.h"
+#include "record/SimulationRun.h"
+#include "model/Slot.h"
 
 namespace {
 

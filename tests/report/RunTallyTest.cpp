@@ -1,5 +1,5 @@
 // The counting pass of `show` gives what the full report gives, whatever blocks it is fed in.
-#include "RunTally.h"
+#include "report/RunTally.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "GameRowLines.h"
-#include "ReportFixtures.h"
-#include "Random.h"
-#include "RunReport.h"
-#include "SimulationRun.h"
-#include "Slot.h"
+#include "report/GameRowLines.h"
+#include "tests/report/ReportFixtures.h"
+#include "model/Random.h"
+#include "report/RunReport.h"
+#include "record/SimulationRun.h"
+#include "model/Slot.h"
 
 namespace {
 

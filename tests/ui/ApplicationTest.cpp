@@ -14,9 +14,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "DizaruvadApplication.h"
-#include "FileDialog.h"
-#include "ScriptedDialogs.h"
+#include "app/DizaruvadApplication.h"
+#include "ui/FileDialog.h"
+#include "tests/common/ScriptedDialogs.h"
 
 namespace {
 

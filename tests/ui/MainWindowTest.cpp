@@ -40,19 +40,19 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "BonusChartView.h"
-#include "CliCommands.h"
-#include "DesktopShell.h"
-#include "ProgressRepaint.h"
-#include "KoyakuChartView.h"
-#include "PlatformText.h"
-#include "PlayRecord.h"
-#include "Random.h"
-#include "ScriptedDialogs.h"
-#include "SimFile.h"
-#include "SlumpChartView.h"
-#include "Unit1.h"
-#include "VirtualListView.h"
+#include "ui/charts/BonusChartView.h"
+#include "cli/CliCommands.h"
+#include "ui/help/DesktopShell.h"
+#include "ui/ProgressRepaint.h"
+#include "ui/charts/KoyakuChartView.h"
+#include "ui/PlatformText.h"
+#include "record/PlayRecord.h"
+#include "model/Random.h"
+#include "tests/common/ScriptedDialogs.h"
+#include "record/SimFile.h"
+#include "ui/charts/SlumpChartView.h"
+#include "ui/Unit1.h"
+#include "ui/VirtualListView.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QPixmap>
 #include <QTimer>
 
-#include "DizaruvadApplication.h"
-#include "Unit1.h"
+#include "app/DizaruvadApplication.h"
+#include "ui/Unit1.h"
 
 int main(int argc, char* argv[])
 {

@@ -4,10 +4,10 @@
 #include <QFontInfo>
 #include <QTest>
 
-#include "FileDialog.h"
-#include "PlatformText.h"
-#include "RunMemory.h"
-#include "ScriptedDialogs.h"
+#include "ui/FileDialog.h"
+#include "ui/PlatformText.h"
+#include "ui/RunMemory.h"
+#include "tests/common/ScriptedDialogs.h"
 
 class PlatformTest : public QObject
 {

@@ -13,9 +13,9 @@
 #include <QScreen>
 #include <QTabWidget>
 
-#include "PlatformText.h"
-#include "Random.h"
-#include "Unit1.h"
+#include "ui/PlatformText.h"
+#include "model/Random.h"
+#include "ui/Unit1.h"
 
 int main(int argc, char* argv[])
 {

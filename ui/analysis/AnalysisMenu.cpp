@@ -1,4 +1,4 @@
-#include "AnalysisMenu.h"
+#include "ui/analysis/AnalysisMenu.h"
 
 #include <QAction>
 #include <QFile>
@@ -7,12 +7,12 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "GraphImages.h"
-#include "ManyRunsDialog.h"
-#include "PlayHistory.h"
-#include "SettingEstimateWindow.h"
-#include "TheoryWindow.h"
-#include "UserDialogs.h"
+#include "ui/analysis/GraphImages.h"
+#include "ui/analysis/ManyRunsDialog.h"
+#include "record/PlayHistory.h"
+#include "ui/analysis/SettingEstimateWindow.h"
+#include "ui/analysis/TheoryWindow.h"
+#include "ui/UserDialogs.h"
 #include "analysis/AnalysisErrors.h"
 #include "analysis/CsvFiles.h"
 

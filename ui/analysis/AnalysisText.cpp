@@ -1,4 +1,4 @@
-#include "AnalysisText.h"
+#include "ui/analysis/AnalysisText.h"
 
 #include <cmath>
 

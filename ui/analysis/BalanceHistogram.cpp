@@ -1,4 +1,4 @@
-#include "BalanceHistogram.h"
+#include "ui/analysis/BalanceHistogram.h"
 
 #include <algorithm>
 

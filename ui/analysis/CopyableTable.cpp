@@ -1,4 +1,4 @@
-#include "CopyableTable.h"
+#include "ui/analysis/CopyableTable.h"
 
 #include <algorithm>
 #include <climits>

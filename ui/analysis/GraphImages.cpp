@@ -1,4 +1,4 @@
-#include "GraphImages.h"
+#include "ui/analysis/GraphImages.h"
 
 #include <QImageWriter>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "ManyRunsDialog.h"
+#include "ui/analysis/ManyRunsDialog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,11 +23,11 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
-#include "AnalysisText.h"
-#include "CopyableTable.h"
-#include "GraphImages.h"
-#include "NumberText.h"
-#include "UserDialogs.h"
+#include "ui/analysis/AnalysisText.h"
+#include "ui/analysis/CopyableTable.h"
+#include "ui/analysis/GraphImages.h"
+#include "report/NumberText.h"
+#include "ui/UserDialogs.h"
 #include "analysis/AnalysisErrors.h"
 #include "analysis/CsvFiles.h"
 

@@ -10,7 +10,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "ManyRunsTask.h"
+#include "ui/analysis/ManyRunsTask.h"
 
 class CopyableTable;
 class QChartView;

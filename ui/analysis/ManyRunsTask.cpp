@@ -1,4 +1,4 @@
-#include "ManyRunsTask.h"
+#include "ui/analysis/ManyRunsTask.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

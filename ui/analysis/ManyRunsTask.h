@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "BalanceHistogram.h"
+#include "ui/analysis/BalanceHistogram.h"
 #include "analysis/ManyRuns.h"
 #include "analysis/PayoutRateInterval.h"
 

@@ -1,4 +1,4 @@
-#include "SettingEstimateWindow.h"
+#include "ui/analysis/SettingEstimateWindow.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
-#include "AnalysisText.h"
-#include "CopyableTable.h"
+#include "ui/analysis/AnalysisText.h"
+#include "ui/analysis/CopyableTable.h"
 #include "analysis/AnalysisErrors.h"
 #include "analysis/Theory.h"
 

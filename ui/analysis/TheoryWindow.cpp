@@ -1,11 +1,11 @@
-#include "TheoryWindow.h"
+#include "ui/analysis/TheoryWindow.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "AnalysisText.h"
-#include "CopyableTable.h"
+#include "ui/analysis/AnalysisText.h"
+#include "ui/analysis/CopyableTable.h"
 #include "analysis/Theory.h"
 
 namespace {

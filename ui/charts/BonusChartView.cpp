@@ -1,4 +1,4 @@
-#include "BonusChartView.h"
+#include "ui/charts/BonusChartView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +12,8 @@
 #include <QPainter>
 #include <QValueAxis>
 
-#include "ChartStyle.h"
-#include "RunReport.h"
+#include "ui/charts/ChartStyle.h"
+#include "report/RunReport.h"
 
 namespace {
 

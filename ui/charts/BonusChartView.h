@@ -15,8 +15,8 @@
 #include <QRectF>
 #include <QString>
 
-#include "BonusRows.h"
-#include "ZoomChartView.h"
+#include "report/BonusRows.h"
+#include "ui/charts/ZoomChartView.h"
 
 class QGraphicsSimpleTextItem;
 class QValueAxis;

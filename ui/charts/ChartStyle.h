@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "Slot.h"
+#include "model/Slot.h"
 
 class QChart;
 class QGraphicsSimpleTextItem;

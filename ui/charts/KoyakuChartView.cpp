@@ -1,4 +1,4 @@
-#include "KoyakuChartView.h"
+#include "ui/charts/KoyakuChartView.h"
 
 #include <algorithm>
 #include <array>
@@ -14,8 +14,8 @@
 #include <QPieSlice>
 #include <QString>
 
-#include "ChartStyle.h"
-#include "RunReport.h"
+#include "ui/charts/ChartStyle.h"
+#include "report/RunReport.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "SlumpChartView.h"
+#include "ui/charts/SlumpChartView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,9 +19,9 @@
 #include <QThreadPool>
 #include <QValueAxis>
 
-#include "ChartStyle.h"
-#include "RunReport.h"
-#include "UsableCores.h"
+#include "ui/charts/ChartStyle.h"
+#include "report/RunReport.h"
+#include "platform/UsableCores.h"
 
 namespace {
 

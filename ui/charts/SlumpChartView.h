@@ -19,9 +19,9 @@
 
 #include <QPointF>
 
-#include "LineDecimation.h"
-#include "Slot.h"
-#include "ZoomChartView.h"
+#include "report/LineDecimation.h"
+#include "model/Slot.h"
+#include "ui/charts/ZoomChartView.h"
 
 class QGraphicsItem;
 class QGraphicsSimpleTextItem;

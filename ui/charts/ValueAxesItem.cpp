@@ -1,4 +1,4 @@
-#include "ValueAxesItem.h"
+#include "ui/charts/ValueAxesItem.h"
 
 #include <algorithm>
 #include <cmath>

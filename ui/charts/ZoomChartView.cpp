@@ -1,4 +1,4 @@
-#include "ZoomChartView.h"
+#include "ui/charts/ZoomChartView.h"
 
 #include <cmath>
 
@@ -11,8 +11,8 @@
 #include <QPen>
 #include <QValueAxis>
 
-#include "ChartStyle.h"
-#include "ValueAxesItem.h"
+#include "ui/charts/ChartStyle.h"
+#include "ui/charts/ValueAxesItem.h"
 
 ZoomChartView::ZoomChartView(QChart* chart, QWidget* parent)
     : QChartView(chart, parent)

@@ -1,4 +1,4 @@
-#include "DesktopShell.h"
+#include "ui/help/DesktopShell.h"
 
 #include <QDesktopServices>
 #include <QProcess>

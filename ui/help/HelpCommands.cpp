@@ -1,11 +1,11 @@
-#include "HelpCommands.h"
+#include "ui/help/HelpCommands.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QUrl>
 
-#include "DesktopShell.h"
-#include "MakerLinks.h"
+#include "ui/help/DesktopShell.h"
+#include "ui/help/MakerLinks.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "LinkLabel.h"
+#include "ui/help/LinkLabel.h"
 
 #include <QMouseEvent>
 

@@ -1,4 +1,4 @@
-#include "MakerLinks.h"
+#include "ui/help/MakerLinks.h"
 
 namespace makerlinks {
 

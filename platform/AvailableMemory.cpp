@@ -1,6 +1,6 @@
-#include "AvailableMemory.h"
+#include "platform/AvailableMemory.h"
 
-#include "SystemFiles.h"
+#include "platform/SystemFiles.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 // The processors the program's threads can use: the affinity's count capped by the processor
 // quotas of the process's control groups, read from files laid out in a test folder.
-#include "UsableCores.h"
+#include "platform/UsableCores.h"
 
 #include <gtest/gtest.h>
 

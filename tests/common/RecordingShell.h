@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "DesktopShell.h"
+#include "ui/help/DesktopShell.h"
 
 class RecordingShell : public DesktopShell
 {

@@ -1,4 +1,4 @@
-#include "BackgroundPrefault.h"
+#include "platform/BackgroundPrefault.h"
 
 #include <sys/mman.h>
 

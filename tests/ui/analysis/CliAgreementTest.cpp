@@ -16,10 +16,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "CliCommands.h"
-#include "Random.h"
-#include "ScriptedDialogs.h"
-#include "Unit1.h"
+#include "cli/CliCommands.h"
+#include "model/Random.h"
+#include "tests/common/ScriptedDialogs.h"
+#include "ui/Unit1.h"
 #include "ui/analysis/AnalysisMenu.h"
 #include "ui/analysis/CopyableTable.h"
 #include "ui/analysis/ManyRunsDialog.h"

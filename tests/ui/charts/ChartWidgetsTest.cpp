@@ -25,15 +25,15 @@
 #include <tuple>
 #include <vector>
 
-#include "BonusChartView.h"
-#include "ChartFixtures.h"
-#include "KoyakuChartView.h"
-#include "LineDecimation.h"
-#include "Random.h"
-#include "RunReport.h"
-#include "SimulationRun.h"
-#include "SlumpChartView.h"
-#include "ValueAxesItem.h"
+#include "ui/charts/BonusChartView.h"
+#include "tests/ui/charts/ChartFixtures.h"
+#include "ui/charts/KoyakuChartView.h"
+#include "report/LineDecimation.h"
+#include "model/Random.h"
+#include "report/RunReport.h"
+#include "record/SimulationRun.h"
+#include "ui/charts/SlumpChartView.h"
+#include "ui/charts/ValueAxesItem.h"
 
 using namespace chartfixtures;
 

@@ -28,10 +28,10 @@
 #include <memory>
 #include <sstream>
 
-#include "Random.h"
-#include "ScriptedDialogs.h"
-#include "SimFile.h"
-#include "Unit1.h"
+#include "model/Random.h"
+#include "tests/common/ScriptedDialogs.h"
+#include "record/SimFile.h"
+#include "ui/Unit1.h"
 #include "analysis/CsvFiles.h"
 #include "analysis/ManyRuns.h"
 #include "analysis/PayoutRateInterval.h"

@@ -1,7 +1,6 @@
 // The memory left for a run or a file, read from /proc and cgroup files laid out in a test
-// folder, and the reader's refusal of a file whose size tells more records than fit.
-#include "AvailableMemory.h"
-#include "SimFile.h"
+// folder.
+#include "platform/AvailableMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -38,17 +37,6 @@ protected:
     {
         fs::create_directories((folder_ / name).parent_path());
         std::ofstream(pathOf(name)) << text;
-    }
-
-    // A valid header followed by a hole: the size claims `bytes` without using the disk.
-    std::string sparseFile(const std::string& name, std::uint64_t bytes) const
-    {
-        const std::string path = pathOf(name);
-        const unsigned char header[12] = {3, 0, 0, 0, 1, 0, 0, 0, 100, 0, 0, 0};
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(header), sizeof header);
-        if (::truncate(path.c_str(), static_cast<off_t>(bytes)) != 0)
-            return {};
-        return path;
     }
 
     fs::path folder_;
@@ -131,50 +119,6 @@ TEST_F(AvailableMemoryTest, FilesKeptOpenAreReadAfreshAtEveryLook)
 
     put("cgroup/app/memory.max", "max\n");
     EXPECT_EQ(availableMemoryBytesFrom(files_, kept), 8000000ull * 1024);
-}
-
-TEST_F(AvailableMemoryTest, ReadRefusesAFileWhoseSizeExceedsTheMemoryLeftBeforeTakingAny)
-{
-    // 1 GiB claimed, 100 MiB left: refused at once, the spare untouched.
-    const std::string sparse = sparseFile("sparse.sim", std::uint64_t{1} << 30);
-    if (sparse.empty())
-        GTEST_SKIP() << "the file system cannot hold a sparse file of 1 GiB";
-    SimFileContents spare;
-    try {
-        readSimFile(sparse, spare, {0, [] { return std::optional<std::uint64_t>(100u << 20); }});
-        ADD_FAILURE() << "read without complaint";
-    } catch (const SimFileError& error) {
-        EXPECT_EQ(error.kind(), SimFileError::Kind::NotEnoughMemory);
-        EXPECT_EQ(error.path(), sparse);
-        const std::string message = error.what();
-        EXPECT_NE(message.find("38347921 play records"), std::string::npos) << message;
-        EXPECT_NE(message.find("1024 MB"), std::string::npos) << message;
-        EXPECT_NE(message.find("100 MB are available"), std::string::npos) << message;
-    }
-    EXPECT_EQ(spare.history.capacity(), 0u);
-}
-
-TEST_F(AvailableMemoryTest, ReadCountsTheCallersShareAndTheSparesCapacity)
-{
-    PlayHistory history;
-    for (int i = 1; i <= 1000; ++i)
-        history.append({i, 0, i, 0, 0, 0, 0});
-    const std::string path = pathOf("run.sim");
-    writeSimFile(path, 1, 1000, history);
-    auto left = [](std::uint64_t bytes) { return [bytes] { return std::optional<std::uint64_t>(bytes); }; };
-
-    EXPECT_EQ(readSimFile(path, {0, left(28000)}).history.size(), 1000u);
-    EXPECT_EQ(readSimFile(path, {0, std::function<std::optional<std::uint64_t>()>()}).history.size(), 1000u);
-    EXPECT_EQ(readSimFile(path, {0, [] { return std::optional<std::uint64_t>(); }}).history.size(), 1000u);
-    EXPECT_THROW(readSimFile(path, {0, left(27999)}), SimFileError);
-    EXPECT_THROW(readSimFile(path, {16, left(28000 + 15999)}), SimFileError);
-    EXPECT_EQ(readSimFile(path, {16, left(28000 + 16000)}).history.size(), 1000u);
-
-    // A spare that holds 1000 records already needs nothing more for them.
-    SimFileContents spare;
-    readSimFile(path, spare);
-    readSimFile(path, spare, {0, left(0)});
-    EXPECT_EQ(spare.history.size(), 1000u);
 }
 
 } // namespace

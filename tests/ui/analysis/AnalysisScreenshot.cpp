@@ -11,9 +11,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "PlatformText.h"
-#include "Random.h"
-#include "Unit1.h"
+#include "ui/PlatformText.h"
+#include "model/Random.h"
+#include "ui/Unit1.h"
 #include "ui/analysis/AnalysisMenu.h"
 #include "ui/analysis/ManyRunsDialog.h"
 #include "ui/analysis/SettingEstimateWindow.h"

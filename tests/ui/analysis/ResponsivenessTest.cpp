@@ -24,8 +24,8 @@
 #include <QThread>
 #include <QTimer>
 
-#include "ScriptedDialogs.h"
-#include "Unit1.h"
+#include "tests/common/ScriptedDialogs.h"
+#include "ui/Unit1.h"
 #include "ui/analysis/AnalysisMenu.h"
 #include "ui/analysis/ManyRunsDialog.h"
 

@@ -1,4 +1,4 @@
-#include "UsableCores.h"
+#include "platform/UsableCores.h"
 
 #include <sched.h>
 
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "SystemFiles.h"
+#include "platform/SystemFiles.h"
 
 namespace {
 

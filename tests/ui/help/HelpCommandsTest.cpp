@@ -7,10 +7,10 @@
 
 #include <functional>
 
-#include "DesktopShell.h"
-#include "HelpCommands.h"
-#include "MakerLinks.h"
-#include "RecordingShell.h"
+#include "ui/help/DesktopShell.h"
+#include "ui/help/HelpCommands.h"
+#include "ui/help/MakerLinks.h"
+#include "tests/common/RecordingShell.h"
 
 Q_DECLARE_METATYPE(std::function<void()>)
 

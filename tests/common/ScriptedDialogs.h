@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "UserDialogs.h"
+#include "ui/UserDialogs.h"
 
 class ScriptedDialogs final : public UserDialogs
 {

@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "GameRows.h"
-#include "LineDecimation.h"
-#include "PlayHistory.h"
-#include "Random.h"
-#include "SimulationRun.h"
+#include "report/GameRows.h"
+#include "report/LineDecimation.h"
+#include "record/PlayHistory.h"
+#include "model/Random.h"
+#include "record/SimulationRun.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include "BonusChartView.h"
-#include "KoyakuChartView.h"
-#include "Random.h"
-#include "RunReport.h"
-#include "SimulationRun.h"
-#include "SlumpChartView.h"
+#include "ui/charts/BonusChartView.h"
+#include "ui/charts/KoyakuChartView.h"
+#include "model/Random.h"
+#include "report/RunReport.h"
+#include "record/SimulationRun.h"
+#include "ui/charts/SlumpChartView.h"
 
 namespace {
 

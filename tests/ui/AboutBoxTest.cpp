@@ -10,10 +10,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "LinkLabel.h"
-#include "MakerLinks.h"
-#include "RecordingShell.h"
-#include "Unit2.h"
+#include "ui/help/LinkLabel.h"
+#include "ui/help/MakerLinks.h"
+#include "tests/common/RecordingShell.h"
+#include "ui/Unit2.h"
 
 namespace {
 
