@@ -1,57 +1,55 @@
 #include "analysis/Theory.h"
 
+#include <cstddef>
 #include <string>
 
 #include "analysis/AnalysisErrors.h"
+#include "model/MachineNumbers.h"
+#include "model/Slot.h"
 
 namespace {
 
-// The machine's lottery tables, as the machine builds them. Each lottery value 0 to 65535 is one
-// equally likely outcome.
-constexpr double kLotteryValues = 65536;
-constexpr double kBonusWeights[6][2] = {{152, 100}, {164, 100}, {180, 108}, {204, 108}, {224, 128}, {272, 136}};
-constexpr double kCherryWeight = 1024;
-constexpr double kYamaWeight = 768;
-constexpr double kSansyakuWeight = 5860;
-constexpr double kReplayWeight = 8980;
-// BIG small-win games: cherry, Sansyaku, Mascot, JAC-in; they cover all 65536 values.
-constexpr double kBigCherryWeight = 40;
-constexpr double kBigSansyakuWeight = 64;
-constexpr double kBigMascotWeight = 54432;
-constexpr double kBigJacInWeight = 11000;
+using namespace machine;
 
-constexpr double kBet = 3;
-constexpr double kBonusWinPayout = 15;
-constexpr double kJacGamePayout = 14;
-constexpr int kJacGamesPerSet = 8;
-constexpr int kMaxSmallWinGames = 30;
-constexpr int kMaxJacIns = 3;
-constexpr int kLastDodgeGame = 20;
 constexpr double kYenPerMedal = 20;
+
+// The chance of drawing a lottery weight: each value 0 to 65535 is one equally likely outcome.
+constexpr double chance(int weight)
+{
+    return static_cast<double>(weight) / kLotteryValues;
+}
+
+// The machine's indices into its lottery tables.
+constexpr std::size_t kCherry = 0, kYama = 1, kSansyaku = 2, kReplay = 3;          // kKoyakuWeights
+constexpr std::size_t kBigCherry = 0, kBigSansyaku = 1, kBigMascot = 2, kBigJacIn = 3; // kBigGameWeights
+static_assert(kNormalPayout[NormalBig] == kBonusWinPayout && kNormalPayout[NormalReg] == kBonusWinPayout);
 
 // The BIG as a Markov chain over (small-win game k, JAC-ins accepted j): reach[k][j] is the
 // probability that small-win game k is played with j JAC-ins already accepted. Each small-win
 // game moves the chain to (k + 1, j) or (k + 1, j + 1), or ends the BIG.
 BigTheory solveBig()
 {
-    const double pJacIn = kBigJacInWeight / kLotteryValues;
+    const double pJacIn = chance(kBigGameWeights[kBigJacIn]);
     // Expected medals of a small-win game whose draw is not a JAC-in, after the bet: the cherry
-    // pays 2 or 4 on a fair coin.
-    const double otherPayout = (kBigCherryWeight * 3 + kBigSansyakuWeight * 10 + kBigMascotWeight * 15) / kLotteryValues;
+    // pays one of its two payouts on a fair coin.
+    const double cherryPayout = (kBigGamePayout[0] + kBigGamePayout[1]) / 2.0;
+    const double otherPayout = (kBigGameWeights[kBigCherry] * cherryPayout + kBigGameWeights[kBigSansyaku] * kBigGamePayout[2]
+                                + kBigGameWeights[kBigMascot] * kBigGamePayout[3])
+                               / kLotteryValues;
     // An accepted JAC-in pays like the Mascot and is followed by a set of JAC games.
     const double acceptedPayout = kBonusWinPayout + kJacGamesPerSet * kJacGamePayout;
 
-    double reach[kMaxSmallWinGames + 2][kMaxJacIns] = {};
+    double reach[kMaxBigSmallWinGames + 2][kMaxJacIns] = {};
     reach[1][0] = 1;
     BigTheory big;
-    for (int k = 1; k <= kMaxSmallWinGames; ++k) {
+    for (int k = 1; k <= kMaxBigSmallWinGames; ++k) {
         for (int j = 0; j < kMaxJacIns; ++j) {
             const double mass = reach[k][j];
             if (mass == 0)
                 continue;
             big.smallWinGames += mass;
             big.netMedals += mass * (otherPayout - kBet);
-            const bool last = k == kMaxSmallWinGames;
+            const bool last = k == kMaxBigSmallWinGames;
             if (!last)
                 reach[k + 1][j] += mass * (1 - pJacIn);
             const bool accepted = k > kLastDodgeGame || j < kMaxJacIns - 1;
@@ -71,28 +69,30 @@ BigTheory solveBig()
 
 RegTheory solveReg()
 {
-    return {kJacGamesPerSet, kJacGamesPerSet * kJacGamePayout};
+    return {kRegGames, kRegGames * kJacGamePayout};
 }
 
 SettingTheory solveSetting(int setting, const BigTheory& big, const RegTheory& reg)
 {
     SettingTheory theory;
     theory.setting = setting;
-    theory.bigProbability = kBonusWeights[setting - 1][0] / kLotteryValues;
-    theory.regProbability = kBonusWeights[setting - 1][1] / kLotteryValues;
+    const auto& bonus = kBonusWeights[static_cast<std::size_t>(setting - 1)];
+    theory.bigProbability = chance(bonus[0]);
+    theory.regProbability = chance(bonus[1]);
     // The small-win lottery is drawn only when the bonus lottery gave nothing.
     const double noBonus = 1 - theory.bigProbability - theory.regProbability;
     SmallWinProbabilities& wins = theory.smallWins;
-    wins.cherry2 = noBonus * kCherryWeight / kLotteryValues / 2;
+    wins.cherry2 = noBonus * chance(kKoyakuWeights[kCherry]) / 2;
     wins.cherry4 = wins.cherry2;
-    wins.yama = noBonus * kYamaWeight / kLotteryValues;
-    wins.sansyaku = noBonus * kSansyakuWeight / kLotteryValues;
-    wins.replay = noBonus * kReplayWeight / kLotteryValues;
+    wins.yama = noBonus * chance(kKoyakuWeights[kYama]);
+    wins.sansyaku = noBonus * chance(kKoyakuWeights[kSansyaku]);
+    wins.replay = noBonus * chance(kKoyakuWeights[kReplay]);
 
     // Normal games are independent draws, and bonus games leave the last normal result alone, so a
     // normal game follows a replay with the replay's probability: that share goes without a bet.
     const double normalBet = kBet * (1 - wins.replay);
-    const double normalWins = 2 * wins.cherry2 + 4 * wins.cherry4 + 6 * wins.yama + 10 * wins.sansyaku
+    const double normalWins = kNormalPayout[NormalCherry2] * wins.cherry2 + kNormalPayout[NormalCherry4] * wins.cherry4
+                              + kNormalPayout[NormalYama] * wins.yama + kNormalPayout[NormalSansyaku] * wins.sansyaku
                               + kBonusWinPayout * (theory.bigProbability + theory.regProbability);
     const double bonusNet = theory.bigProbability * big.netMedals + theory.regProbability * reg.netMedals;
     const double change = normalWins - normalBet + bonusNet;
@@ -112,14 +112,14 @@ MachineTheory machineTheory()
     MachineTheory theory;
     theory.big = solveBig();
     theory.reg = solveReg();
-    for (int setting = 1; setting <= 6; ++setting)
+    for (int setting = 1; setting <= kSettingCount; ++setting)
         theory.settings[static_cast<std::size_t>(setting - 1)] = solveSetting(setting, theory.big, theory.reg);
     return theory;
 }
 
 SettingTheory settingTheory(int setting)
 {
-    if (setting < 1 || setting > 6)
+    if (setting < 1 || setting > kSettingCount)
         throw AnalysisInputError("setting " + std::to_string(setting) + " is not 1 to 6");
     return solveSetting(setting, solveBig(), solveReg());
 }

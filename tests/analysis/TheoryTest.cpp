@@ -1,10 +1,12 @@
-// The exact figures against long simulations of the machine: each must lie within 4 standard
-// errors of the simulated mean.
+// The exact figures against values worked out by hand from the machine's tables, and against long
+// simulations of the machine: each must lie within 4 standard errors of the simulated mean.
 #include "analysis/Theory.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -39,6 +41,32 @@ void expectWithinFourStandardErrors(const Sample& sample, double exact, const ch
     EXPECT_GT(se, 0) << what;
     EXPECT_LE(std::abs(sample.mean() - exact), 4 * se)
         << what << ": simulated " << sample.mean() << " ± " << se << ", exact " << exact;
+}
+
+// Worked out independently of this code, from the lottery weights and payouts alone: a change of
+// any weight or payout that the figures use moves at least one of them far past 1e-12.
+TEST(TheoryTest, FiguresEqualValuesWorkedOutIndependently)
+{
+    const auto expectClose = [](double actual, double expected, const std::string& what) {
+        EXPECT_LE(std::abs(actual - expected), 1e-12 * std::abs(expected))
+            << what << ": " << std::setprecision(17) << actual << ", expected " << expected;
+    };
+    const MachineTheory theory = machineTheory();
+    expectClose(theory.big.games, 47.51771664275982, "BIG games");
+    expectClose(theory.big.smallWinGames, 25.438711727381197, "BIG small-win games");
+    expectClose(theory.big.netMedals, 591.4111631266682, "BIG net medals");
+
+    const double payoutRates[6] = {1.0062195272156504, 1.0460135044257532, 1.1039233268290956,
+                                   1.1812215193079498, 1.257899785739888,  1.4105460189063297};
+    const double medalsPer1000[6] = {17.21261394530016, 127.98936055362442, 291.02098327141215,
+                                     512.5744764880609, 735.5256222686565,  1193.9619026086423};
+    for (int setting = 1; setting <= 6; ++setting) {
+        const SettingTheory& figures = theory.settings[static_cast<std::size_t>(setting - 1)];
+        const std::string name = "setting " + std::to_string(setting);
+        expectClose(figures.payoutRate, payoutRates[setting - 1], name + " payout rate");
+        expectClose(figures.medalsPer1000Games, medalsPer1000[setting - 1], name + " medals per 1000 games");
+        expectClose(figures.yenPer1000Games, 20 * medalsPer1000[setting - 1], name + " yen per 1000 games");
+    }
 }
 
 TEST(TheoryTest, BigAndRegAgreeWithSimulatedBonuses)
