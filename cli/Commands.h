@@ -12,7 +12,7 @@
 struct RunOptions
 {
     std::optional<std::string> games;
-    std::optional<std::string> setting; // a whole number, passed to the machine untested, or ?
+    std::optional<std::string> setting; // 1 to 6 or ?; 1 when not given
     std::optional<std::string> runs;
     std::optional<std::string> seed;
     std::optional<std::string> out;

@@ -1,60 +1,26 @@
 // dizaruvad-cli run: plays runs into .sim files, reproducibly from a seed.
 #include <cstdint>
+#include <string>
 #include <optional>
 #include <ostream>
 #include <vector>
 
 #include "cli/CliErrors.h"
 #include "cli/Commands.h"
+#include "cli/OptionValues.h"
 #include "record/BatchFileName.h"
 #include "record/SimFile.h"
 #include "record/SimulationRun.h"
-#include "report/NumberText.h"
 #include "model/Random.h"
 #include "model/Slot.h"
 
 namespace {
 
-std::int32_t wholeNumberOption(const std::string& name, const std::optional<std::string>& text,
-                               std::int32_t fallback, std::int32_t minimum)
+// "?" draws a hidden setting, as the window's setting box does.
+SettingChoice settingChoiceOf(const std::optional<std::string>& option)
 {
-    if (!text)
-        return fallback;
-    const auto number = parseWholeNumber(*text);
-    if (!number)
-        throw CliUsageError(name + " '" + *text + "' is not a whole number");
-    if (*number < minimum)
-        throw CliUsageError(name + " must be at least " + std::to_string(minimum) + ", not " + *text);
-    return *number;
-}
-
-// A seed is any 32-bit unsigned number, 0 to 4294967295, in plain decimal.
-unsigned int seedOption(const std::string& text)
-{
-    constexpr std::uint64_t kMaxSeed = 4294967295u;
-    std::uint64_t seed = 0;
-    if (text.empty() || text.size() > 10)
-        throw CliUsageError("--seed '" + text + "' is not a number from 0 to 4294967295");
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            throw CliUsageError("--seed '" + text + "' is not a number from 0 to 4294967295");
-        seed = seed * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    if (seed > kMaxSeed)
-        throw CliUsageError("--seed '" + text + "' is not a number from 0 to 4294967295");
-    return static_cast<unsigned int>(seed);
-}
-
-// As the window's setting box: "?" draws a hidden setting, any whole number goes to the machine.
-SettingChoice settingOption(const std::optional<std::string>& option)
-{
-    const std::string text = option.value_or("1");
-    if (text == "?")
-        return SettingChoice::drawn();
-    const auto setting = parseWholeNumber(text);
-    if (!setting)
-        throw CliUsageError("--setting '" + text + "' is neither ? nor a whole number");
-    return SettingChoice::chosen(*setting);
+    const int setting = settingValue("--setting", option.value_or("1"));
+    return setting == 0 ? SettingChoice::drawn() : SettingChoice::chosen(setting);
 }
 
 } // namespace
@@ -66,10 +32,11 @@ int runCommand(const RunOptions& options, std::ostream& out)
     if (!options.out || options.out->empty())
         throw CliUsageError("--out is required");
     const std::string& outPath = *options.out;
-    const std::int32_t games = wholeNumberOption("--games", options.games, 0, 1);
-    const std::int32_t runs = wholeNumberOption("--runs", options.runs, 1, 1);
-    const SettingChoice setting = settingOption(options.setting);
-    const std::optional<unsigned int> seed = options.seed ? std::optional(seedOption(*options.seed)) : std::nullopt;
+    const auto games = static_cast<std::int32_t>(wholeNumberValue("--games", *options.games, 1, INT32_MAX));
+    const auto runs = static_cast<std::int32_t>(
+        options.runs ? wholeNumberValue("--runs", *options.runs, 1, INT32_MAX) : 1);
+    const SettingChoice setting = settingChoiceOf(options.setting);
+    const std::optional<unsigned> seed = options.seed ? std::optional(seedValue("--seed", *options.seed)) : std::nullopt;
 
     Slot slot;
     if (seed)

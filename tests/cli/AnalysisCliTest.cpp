@@ -233,6 +233,32 @@ TEST_F(AnalysisCliTest, RunZeroOfStatsIsTheRunOfTheSameSeed)
     }
 }
 
+TEST_F(AnalysisCliTest, StatsDefaultsAndLimitsAreThoseTheHelpStates)
+{
+    // Without --setting, setting 1: the same runs, every one at setting 1.
+    const std::string byDefault = ok({"stats", "--games", "500", "--runs", "4", "--seed", "3", "--quiet", "--csv",
+                                      path("default.csv")});
+    EXPECT_EQ(byDefault, ok({"stats", "--games", "500", "--runs", "4", "--setting", "1", "--seed", "3", "--quiet",
+                             "--csv", path("one.csv")}));
+    EXPECT_EQ(bytesOf(path("default.csv")), bytesOf(path("one.csv")));
+    const std::vector<std::string> lines = csvLines(bytesOf(path("default.csv")));
+    ASSERT_EQ(lines.size(), 5u);
+    for (std::size_t run = 1; run < lines.size(); ++run)
+        EXPECT_EQ(lines[run].substr(0, lines[run].find(",500,")), std::to_string(run - 1) + ",3,1") << lines[run];
+
+    // The largest seed is taken, and run 0 is the run `run` plays from it.
+    ok({"stats", "--games", "300", "--runs", "2", "--seed", "4294967295", "--quiet", "--csv", path("max.csv")});
+    EXPECT_EQ(json::parse(ok({"stats", "--games", "300", "--runs", "2", "--seed", "4294967295", "--json"}))["seed"],
+              4294967295u);
+    ok({"run", "--games", "300", "--seed", "4294967295", "--out", path("max.sim")});
+    const FileCounts c = countsOfFile(path("max.sim"));
+    const std::string expectedStart = "0,4294967295,1,300," + std::to_string(c.big) + "," + std::to_string(c.reg) + ","
+                                      + std::to_string(c.balance) + ",";
+    const std::vector<std::string> maxLines = csvLines(bytesOf(path("max.csv")));
+    ASSERT_EQ(maxLines.size(), 3u);
+    EXPECT_EQ(maxLines[1].substr(0, expectedStart.size()), expectedStart) << maxLines[1];
+}
+
 TEST_F(AnalysisCliTest, StatsAreTheSameOnAnyThreadsAndAcrossMergedShards)
 {
     const std::vector<std::string> job = {"stats", "--games", "2000", "--runs", "25", "--setting", "?", "--seed", "5",

@@ -34,6 +34,14 @@ TEST_F(CliTest, SeededRunIsReproducibleToTheByte)
     EXPECT_GE(bytesOf(path("a.sim")).size(), 12u + 28u * 3000u);
 }
 
+TEST_F(CliTest, RunWithoutASettingPlaysSettingOne)
+{
+    ASSERT_EQ(cli({"run", "--games", "2000", "--seed", "12", "--out", path("default.sim")}), 0) << err.str();
+    ASSERT_EQ(cli({"run", "--games", "2000", "--setting", "1", "--seed", "12", "--out", path("one.sim")}), 0);
+    EXPECT_EQ(bytesOf(path("default.sim")), bytesOf(path("one.sim")));
+    EXPECT_EQ(readSimFile(path("default.sim")).setting, 1);
+}
+
 TEST_F(CliTest, BatchWritesEachRunOfOneMachineUnderItsTaggedName)
 {
     ASSERT_EQ(cli({"run", "--games", "500", "--setting", "4", "--runs", "3", "--seed", "9", "--out",
@@ -67,6 +75,10 @@ TEST_F(CliTest, BadInputIsOneLineOnStderrAndWritesNothing)
         {"run", "--games", "10", "--runs", "0", "--out", target},
         {"run", "--games", "10", "--runs", "1.5", "--out", target},
         {"run", "--games", "10", "--setting", "x", "--out", target},
+        {"run", "--games", "10", "--setting", "0", "--out", target},
+        {"run", "--games", "10", "--setting", "7", "--out", target},
+        {"run", "--games", "10", "--setting", "-1", "--out", target},
+        {"run", "--games", "2147483648", "--out", target},
         {"run", "--games", "10", "--seed", "4294967296", "--out", target},
         {"run", "--games", "10", "--seed", "-1", "--out", target},
         {"run", "--games", "10"},
