@@ -32,7 +32,7 @@ namespace {
 class AnalysisCliTest : public CliFolderTest
 {
 protected:
-    AnalysisCliTest() : CliFolderTest("dizaruvad-analysis-cli-test-") {}
+    AnalysisCliTest() : CliFolderTest("analysis-cli") {}
 
     // Runs a command that must succeed and returns its stdout.
     std::string ok(std::vector<std::string> arguments)

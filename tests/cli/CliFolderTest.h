@@ -18,20 +18,13 @@
 #include "cli/CliCommands.h"
 #include "record/PlayHistory.h"
 #include "record/SimFile.h"
+#include "tests/common/ScratchFolder.h"
 #include "model/Slot.h"
 
 class CliFolderTest : public ::testing::Test
 {
 protected:
-    explicit CliFolderTest(std::string folderTag) : folderTag_(std::move(folderTag)) {}
-
-    void SetUp() override
-    {
-        folder = std::filesystem::temp_directory_path() / (folderTag_ + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    explicit CliFolderTest(const std::string& folderTag) : scratch_(folderTag), folder(scratch_.path()) {}
 
     int cli(std::vector<std::string> arguments)
     {
@@ -42,12 +35,6 @@ protected:
 
     std::string path(const std::string& name) const { return (folder / name).string(); }
 
-    static std::string bytesOf(const std::string& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-
     std::vector<std::string> filesInFolder() const
     {
         std::vector<std::string> names;
@@ -57,12 +44,13 @@ protected:
         return names;
     }
 
-    std::filesystem::path folder;
+private:
+    ScratchFolder scratch_;
+
+protected:
+    const std::filesystem::path folder;
     std::ostringstream out;
     std::ostringstream err;
-
-private:
-    std::string folderTag_;
 };
 
 // A file made by hand: two misses, a REG won, its eight games, then one normal game after it,

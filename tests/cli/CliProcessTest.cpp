@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/ScratchFolder.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -26,14 +28,7 @@ namespace {
 class CliProcessTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = ::testing::TempDir() + "cli-process-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        fs::create_directories(folder / "work");
-    }
-    void TearDown() override { fs::remove_all(folder); }
+    void SetUp() override { fs::create_directories(folder / "work"); }
 
     // Starts the program with stdout on stdoutPath and stderr into a file of the test folder,
     // with the interrupting signals at their defaults whatever the test runner set.
@@ -101,7 +96,8 @@ protected:
         return names;
     }
 
-    fs::path folder;
+    ScratchFolder scratch{"cli-process"};
+    const fs::path& folder = scratch.path();
 };
 
 TEST_F(CliProcessTest, FailingStandardOutputIsOneLineOnStderrAndExitCodeOne)

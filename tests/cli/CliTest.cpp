@@ -21,7 +21,7 @@ namespace {
 class CliTest : public CliFolderTest
 {
 protected:
-    CliTest() : CliFolderTest("dizaruvad-cli-test-") {}
+    CliTest() : CliFolderTest("cli") {}
 };
 
 TEST_F(CliTest, SeededRunIsReproducibleToTheByte)

@@ -15,6 +15,7 @@
 
 #include "cli/CliCommands.h"
 #include "tests/cli/Sha256.h"
+#include "tests/common/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -48,21 +49,8 @@ struct PinnedRun
 class KnownAnswerTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        folder = fs::temp_directory_path() / ("dizaruvad-known-answer-" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
-    static std::string bytesOf(const fs::path& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-
-    fs::path folder;
+    ScratchFolder scratch{"known-answer"};
+    const fs::path& folder = scratch.path();
 };
 
 TEST_F(KnownAnswerTest, SeededRunsWriteThePinnedBytesAndReports)

@@ -1,5 +1,5 @@
 // A fresh, private folder for the files one test writes, removed with everything in it when the
-// test is done.
+// test is done; and the bytes of a file, to compare what was written.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 class ScratchFolder
@@ -35,3 +37,10 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The whole of a file; empty when it cannot be read.
+inline std::string bytesOf(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}

@@ -1,6 +1,7 @@
 // The memory left for a run or a file, read from /proc and cgroup files laid out in a test
 // folder.
 #include "platform/AvailableMemory.h"
+#include "tests/common/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,10 @@ class AvailableMemoryTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string pattern = ::testing::TempDir() + "memory-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
         files_.meminfo = pathOf("meminfo");
         files_.selfCgroup = pathOf("self-cgroup");
         files_.cgroupRoot = pathOf("cgroup");
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
     std::string pathOf(const std::string& name) const { return (folder_ / name).string(); }
 
@@ -39,7 +36,8 @@ protected:
         std::ofstream(pathOf(name)) << text;
     }
 
-    fs::path folder_;
+    ScratchFolder scratch_{"memory"};
+    const fs::path& folder_ = scratch_.path();
     MemoryFiles files_;
 };
 

@@ -1,6 +1,7 @@
 // The processors the program's threads can use: the affinity's count capped by the processor
 // quotas of the process's control groups, read from files laid out in a test folder.
 #include "platform/UsableCores.h"
+#include "tests/common/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,9 +39,8 @@ TEST(UsableCoresTest, QuotaTextsGiveWholeProcessorsRoundedUp)
 
 TEST(UsableCoresTest, TheScheduledProcessorsCappedByEveryGroupOnTheWayUp)
 {
-    std::string pattern = ::testing::TempDir() + "cores-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path folder = pattern;
+    const ScratchFolder scratch("cores");
+    const fs::path& folder = scratch.path();
     CoreFiles files;
     files.selfCgroup = (folder / "self-cgroup").string();
     files.cgroupRoot = (folder / "cgroup").string();
@@ -85,7 +85,6 @@ TEST(UsableCoresTest, TheScheduledProcessorsCappedByEveryGroupOnTheWayUp)
         }
         EXPECT_EQ(usableCoresFrom(c.scheduledOn, files), c.cores) << c.name;
     }
-    fs::remove_all(folder);
 }
 
 TEST(UsableCoresTest, ThisProcessHasAtLeastOne)

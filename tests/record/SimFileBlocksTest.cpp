@@ -1,6 +1,7 @@
 // Writing and reading .sim files block by block: the same bytes and records as the whole-history
 // writer and reader, the same refusals, and nothing left behind by an unfinished write.
 #include "record/SimFile.h"
+#include "tests/common/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,32 +44,18 @@ PlayHistory historyOf(const std::vector<PlayRecord>& records)
 class SimFileBlocksTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        folder = fs::temp_directory_path() / ("dizaruvad-blocks-test-" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
-    std::string pathOf(const std::string& name) const { return (folder / name).string(); }
-
-    static std::string bytesOf(const std::string& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    std::string pathOf(const std::string& name) const { return scratch.pathOf(name); }
 
     std::vector<std::string> names() const
     {
         std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator(folder))
+        for (const auto& entry : fs::directory_iterator(scratch.path()))
             found.push_back(entry.path().filename().string());
         std::sort(found.begin(), found.end());
         return found;
     }
 
-    fs::path folder;
+    ScratchFolder scratch{"sim-blocks"};
 };
 
 TEST_F(SimFileBlocksTest, BlocksWriteTheSameBytesAsTheWholeHistory)
