@@ -2,17 +2,10 @@
 
 #include "platform/SystemFiles.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <mutex>
 #include <string>
 
-namespace {
-
-template <class Read>
-std::optional<std::uint64_t> availableMemoryBytesWith(const MemoryFiles& files, Read& read)
+std::optional<std::uint64_t> availableMemoryBytesFrom(const MemoryFiles& files)
 {
     std::optional<std::uint64_t> available;
     auto cap = [&available](std::optional<std::uint64_t> left) {
@@ -23,15 +16,15 @@ std::optional<std::uint64_t> availableMemoryBytesWith(const MemoryFiles& files, 
     const auto capByGroups = [&](const std::string& folder, const std::string& path, const char* limitFile,
                                  const char* usageFile) {
         visitGroupsUp(folder, path, [&](const std::string& group) {
-            const auto max = read(group + "/" + limitFile);
-            const auto current = read(group + "/" + usageFile);
+            const auto max = readWholeFile(group + "/" + limitFile);
+            const auto current = readWholeFile(group + "/" + usageFile);
             if (max && current)
                 cap(cgroupMemoryLeft(*max, *current));
         });
     };
-    if (const auto meminfo = read(files.meminfo))
+    if (const auto meminfo = readWholeFile(files.meminfo))
         cap(parseMemAvailable(*meminfo));
-    const std::string selfCgroup = read(files.selfCgroup).value_or("");
+    const std::string selfCgroup = readWholeFile(files.selfCgroup).value_or("");
     // A path that the process's own view of the hierarchy lacks (a container) still leaves the
     // groups above it, down to the root of the mount, which is the container's own group.
     if (const auto v2 = groupPath(selfCgroup, ""))
@@ -40,8 +33,6 @@ std::optional<std::uint64_t> availableMemoryBytesWith(const MemoryFiles& files, 
     capByGroups(files.cgroupRoot + "/memory", v1.value_or(""), "memory.limit_in_bytes", "memory.usage_in_bytes");
     return available;
 }
-
-} // namespace
 
 std::optional<std::uint64_t> parseMemAvailable(std::string_view meminfo)
 {
@@ -70,47 +61,9 @@ std::optional<std::uint64_t> cgroupMemoryLeft(std::string_view max, std::string_
     return *limit > *used ? *limit - *used : 0;
 }
 
-KeptOpenFiles::~KeptOpenFiles()
-{
-    for (const auto& [path, fd] : descriptors_)
-        ::close(fd);
-}
-
-std::optional<std::string> KeptOpenFiles::read(const std::string& path)
-{
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        auto kept = descriptors_.find(path);
-        if (kept == descriptors_.end()) {
-            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0)
-                return std::nullopt;
-            kept = descriptors_.emplace(path, fd).first;
-        }
-        if (auto text = readFromStart(kept->second))
-            return text;
-        ::close(kept->second);
-        descriptors_.erase(kept);
-    }
-    return std::nullopt;
-}
-
 std::optional<std::uint64_t> availableMemoryBytes()
 {
-    static std::mutex lock;
-    static KeptOpenFiles kept;
-    const std::lock_guard<std::mutex> hold(lock);
-    return availableMemoryBytesFrom(MemoryFiles{}, kept);
-}
-
-std::optional<std::uint64_t> availableMemoryBytesFrom(const MemoryFiles& files)
-{
-    return availableMemoryBytesWith(files, readWholeFile);
-}
-
-std::optional<std::uint64_t> availableMemoryBytesFrom(const MemoryFiles& files, KeptOpenFiles& kept)
-{
-    const auto read = [&kept](const std::string& path) { return kept.read(path); };
-    return availableMemoryBytesWith(files, read);
+    return availableMemoryBytesFrom(MemoryFiles{});
 }
 
 std::uint64_t mebibytesRoundedUp(std::uint64_t bytes)

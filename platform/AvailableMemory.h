@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 // The "MemAvailable" figure of a /proc/meminfo text, in bytes.
 std::optional<std::uint64_t> parseMemAvailable(std::string_view meminfo);
@@ -24,31 +23,11 @@ struct MemoryFiles
     std::string cgroupRoot = "/sys/fs/cgroup";
 };
 
-// Reads files through descriptors it keeps open, each from its start with a single call. The
-// kernel makes its memory files afresh at every read from their start, so a look that comes back
-// to them costs one system call per file instead of four. A descriptor that can no longer be read
-// (its control group went away) is opened afresh. For files read again in place only: a file
-// replaced by another of the same name is not seen.
-class KeptOpenFiles
-{
-public:
-    KeptOpenFiles() = default;
-    KeptOpenFiles(const KeptOpenFiles&) = delete;
-    KeptOpenFiles& operator=(const KeptOpenFiles&) = delete;
-    ~KeptOpenFiles();
-
-    std::optional<std::string> read(const std::string& path);
-
-private:
-    std::unordered_map<std::string, int> descriptors_;
-};
-
 // Memory the program can still take: the system's available memory, capped by the limit of the
 // process's control group and of every group above it (cgroup v2, or the v1 memory controller).
-// Nothing when none of them can be read. The system's files are kept open between looks.
+// Nothing when none of them can be read. Each look reads the files afresh.
 std::optional<std::uint64_t> availableMemoryBytes();
 std::optional<std::uint64_t> availableMemoryBytesFrom(const MemoryFiles& files);
-std::optional<std::uint64_t> availableMemoryBytesFrom(const MemoryFiles& files, KeptOpenFiles& kept);
 
 // Bytes as whole MiB, rounded up, for messages.
 std::uint64_t mebibytesRoundedUp(std::uint64_t bytes);

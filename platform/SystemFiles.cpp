@@ -6,34 +6,23 @@
 #include <algorithm>
 #include <cerrno>
 
-std::optional<std::string> readFromStart(int fd)
-{
-    std::string text;
-    char buffer[4096];
-    off_t offset = 0;
-    for (;;) {
-        const ssize_t got = ::pread(fd, buffer, sizeof buffer, offset);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::nullopt;
-        }
-        text.append(buffer, static_cast<std::size_t>(got));
-        offset += got;
-        if (static_cast<std::size_t>(got) < sizeof buffer)
-            return text;
-    }
-}
-
-// The files are small and some are read before every run: plain reads, no streams.
 std::optional<std::string> readWholeFile(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    std::optional<std::string> text = readFromStart(fd);
-    ::close(fd);
-    return text;
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ::close(fd);
+            return got == 0 ? std::optional(std::move(text)) : std::nullopt;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
 }
 
 std::optional<std::string> groupPath(std::string_view selfCgroup, std::string_view controller)

@@ -7,10 +7,6 @@
 #include <string_view>
 #include <system_error>
 
-// The whole of an open file, read from its start. A read that leaves room in the buffer has
-// reached the end: so it goes for regular files and for the kernel's generated ones.
-std::optional<std::string> readFromStart(int fd);
-
 // The whole of a file; nothing when it cannot be opened or read.
 std::optional<std::string> readWholeFile(const std::string& path);
 

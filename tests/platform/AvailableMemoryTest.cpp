@@ -89,34 +89,31 @@ TEST_F(AvailableMemoryTest, TheTightestOfMeminfoAndEveryGroupLimitOnTheWayUp)
         for (const auto& [name, text] : c.files)
             put(name, text);
         EXPECT_EQ(availableMemoryBytesFrom(files_), c.bytes) << c.name;
-        KeptOpenFiles kept;
-        EXPECT_EQ(availableMemoryBytesFrom(files_, kept), c.bytes) << c.name << ", files kept open";
     }
 }
 
-TEST_F(AvailableMemoryTest, FilesKeptOpenAreReadAfreshAtEveryLook)
+TEST_F(AvailableMemoryTest, FilesAreReadAfreshAtEveryLook)
 {
     // Each figure changes in place between looks, as the kernel's files do; a group's files that
     // appear later are found, and a text longer than one read is read whole.
     const std::string filler(5000, ' ');
-    KeptOpenFiles kept;
     put("meminfo", "MemTotal: 16000000 kB\nMemAvailable: 8000000 kB\n");
     put("self-cgroup", "0::/app\n");
-    EXPECT_EQ(availableMemoryBytesFrom(files_, kept), 8000000ull * 1024);
+    EXPECT_EQ(availableMemoryBytesFrom(files_), 8000000ull * 1024);
 
     put("meminfo", "MemTotal: 16000000 kB\n" + filler + "\nMemAvailable: 9 kB\n");
-    EXPECT_EQ(availableMemoryBytesFrom(files_, kept), 9216u);
+    EXPECT_EQ(availableMemoryBytesFrom(files_), 9216u);
 
     put("meminfo", "MemAvailable: 8000000 kB\n");
     put("cgroup/app/memory.max", "3000000\n");
     put("cgroup/app/memory.current", "1000000\n");
-    EXPECT_EQ(availableMemoryBytesFrom(files_, kept), 2000000u);
+    EXPECT_EQ(availableMemoryBytesFrom(files_), 2000000u);
 
     put("cgroup/app/memory.current", "2999999\n");
-    EXPECT_EQ(availableMemoryBytesFrom(files_, kept), 1u);
+    EXPECT_EQ(availableMemoryBytesFrom(files_), 1u);
 
     put("cgroup/app/memory.max", "max\n");
-    EXPECT_EQ(availableMemoryBytesFrom(files_, kept), 8000000ull * 1024);
+    EXPECT_EQ(availableMemoryBytesFrom(files_), 8000000ull * 1024);
 }
 
 } // namespace
