@@ -11,7 +11,6 @@
 
 class QGraphicsRectItem;
 class QValueAxis;
-class ValueAxesItem;
 
 class ZoomChartView : public QChartView
 {
@@ -34,11 +33,6 @@ public:
     void setYRange(double min, double max);
     // Both at once. Each of these refreshes the chart once.
     void setRanges(double xMin, double xMax, double yMin, double yMax);
-
-    // Whether the chart's own axis items draw the axes instead of this view's (to compare the two).
-    void setAxesDrawnByChart(bool byChart);
-    // The item that draws the axes; hidden while the chart draws them.
-    const ValueAxesItem* axesItem() const { return axesItem_; }
 
     // Smallest drag, in pixels along each side, that counts as a zoom rectangle.
     static constexpr int kMinimumZoomDrag = 5;
@@ -82,15 +76,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     enum class Drag { None, Zoom, Scroll };
 
     QRectF plotAreaInView() const;
-    // Lays the axes out around the plot and gives the chart the plot's rectangle. Where the axes
-    // item cannot draw the axes as the chart would, the chart draws them itself.
-    void layOutAxes();
     void setRange(QValueAxis* axis, double min, double max, double pixels, double labelGap);
     // Marks the chart for a refresh at the end of the hold.
     void startRangeChange();
@@ -98,9 +88,6 @@ private:
 
     QValueAxis* zoomX_ = nullptr;
     QValueAxis* zoomY_ = nullptr;
-    ValueAxesItem* axesItem_ = nullptr;
-    bool axesDrawnByChart_ = false;
-    QSizeF laidOutSize_; // the chart's size at the last layout of its axes
     int holds_ = 0;
     bool refreshPending_ = false;
     bool refreshing_ = false;
