@@ -168,7 +168,8 @@ TMainForm::TMainForm(std::shared_ptr<UserDialogs> dialogs, QWidget* parent)
     bindHandlers();
     placeWindow();
     AboutBox = new TAboutBox(this);
-    analysisMenu_ = AnalysisMenu::install(*this, dialogs_, history_);
+    analysisMenu_ = AnalysisMenu::install(
+        *this, {*ui->HelpMenu, *messagePanel_, *ui->SlumpChart, *ui->SlumpChart2, *ui->KoyakuChart}, dialogs_, history_);
     Timer1Timer();
     Timer1->start();
 }
