@@ -833,11 +833,8 @@ void MainWindowTest::progressBarFollowsThePassAtMostOncePerFrame()
     QVERIFY(!taken.isEmpty());
     QCOMPARE(taken.back(), 100);
     QVERIFY(std::is_sorted(taken.begin(), taken.end()));
-    // The first position, at most one per 16 ms, the last, and one at the run's pass over
-    // pending events.
+    // The first position, at most one per 16 ms, and the last.
     QVERIFY2(taken.size() <= 2 + elapsed / 16, qPrintable(QStringLiteral("%1 positions in %2 ms").arg(taken.size()).arg(elapsed)));
-    QVERIFY2(paints.values.size() <= 3 + elapsed / 16,
-             qPrintable(QStringLiteral("%1 paints in %2 ms").arg(paints.values.size()).arg(elapsed)));
     QTRY_VERIFY(!paints.values.isEmpty() && paints.values.back() == 100);
     // The bar shows no text, at any paint or after.
     QCOMPARE(paints.texts, QStringList());

@@ -28,7 +28,8 @@ public:
     // Moves the shown ranges as if the plot were dragged by `pixels` (view coordinates).
     void scrollBy(QPointF pixels);
     // Shows [min, max] on an axis. The label spacing changes with the range, before it when
-    // growing: Qt Charts makes one graphics item per tick as soon as a range is set.
+    // growing: the axis never holds a narrow spacing over a wide range, which asks for a tick at
+    // every step of it.
     void setXRange(double min, double max);
     void setYRange(double min, double max);
     // Both at once. Each of these refreshes the chart once.
