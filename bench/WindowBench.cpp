@@ -186,7 +186,7 @@ void clickAgainstRun(benchmark::State& state, bool cold)
     Clock::time_point passStart;
     Clock::time_point passEnd;
     const auto watchPass = [&](BenchWindow& window) {
-        // The report pass moves the progress bar from its first position to 100.
+        // The report pass moves the progress bar from its first position (0) to 100.
         QObject::connect(window.window.findChild<QProgressBar*>(QStringLiteral("ProgressBar1")),
                          &QProgressBar::valueChanged, [&](int value) {
                              const Clock::time_point now = Clock::now();
@@ -217,6 +217,9 @@ void clickAgainstRun(benchmark::State& state, bool cold)
             bench = std::make_unique<BenchWindow>(games);
             watchPass(*bench);
         }
+        // The window sets the bar at most once a frame: rewound, the bar takes the pass's first
+        // position (0) as a change, which marks the pass's start.
+        bench->window.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"))->reset();
         settle();
         passStart = passEnd = Clock::time_point();
         SeedRandom(kSeed);

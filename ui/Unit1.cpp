@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -27,7 +28,6 @@
 #include "ui/help/HelpCommands.h"
 #include "report/NumberText.h"
 #include "ui/PlatformText.h"
-#include "ui/ProgressRepaint.h"
 #include "ui/RowTextModel.h"
 #include "ui/RunMemory.h"
 #include "record/SimFile.h"
@@ -44,6 +44,7 @@ constexpr int kStatusBarHeight = 21;
 constexpr int kMessagePanelWidth = 450;
 constexpr int kClockPanelWidth = 50;
 constexpr int kTimerIntervalMs = 100;
+constexpr qint64 kProgressFrameMs = 16; // one frame at 60 Hz
 
 const QString kPlayCountTooSmall = QStringLiteral("Play数は、1以上にしてください。");
 const QString kSimCountTooSmall = QStringLiteral("Sim回数は、1以上にしてください。");
@@ -167,7 +168,8 @@ TMainForm::TMainForm(std::shared_ptr<UserDialogs> dialogs, QWidget* parent)
     bindHandlers();
     placeWindow();
     AboutBox = new TAboutBox(this);
-    analysisMenu_ = AnalysisMenu::install(*this, dialogs_, history_);
+    analysisMenu_ = AnalysisMenu::install(
+        *this, {*ui->HelpMenu, *messagePanel_, *ui->SlumpChart, *ui->SlumpChart2, *ui->KoyakuChart}, dialogs_, history_);
     Timer1Timer();
     Timer1->start();
 }
@@ -458,8 +460,15 @@ void TMainForm::ShowResults()
         clearResults();
     resultsCleared_ = false; // from here on the display may show parts of the run
     try {
-        ProgressRepaint progress(ui->ProgressBar1);
-        const auto showProgress = [&progress](int percent) { progress.setValue(percent); };
+        // A new position may repaint the bar at once, and a hundred repaints cost more than a short
+        // pass: the bar takes the first position, then one a frame at most, and always the last.
+        QElapsedTimer sinceShown;
+        const auto showProgress = [this, &sinceShown](int percent) {
+            if (percent < 100 && sinceShown.isValid() && sinceShown.elapsed() < kProgressFrameMs)
+                return;
+            ui->ProgressBar1->setValue(percent);
+            sinceShown.start();
+        };
         if (followingPass_) {
             // The pass followed the run that played into this history.
             const std::unique_ptr<FollowingReportPass> followed = std::move(followingPass_);

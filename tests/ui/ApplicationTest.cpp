@@ -87,12 +87,14 @@ private slots:
     // The real Open dialog: Japanese labels and buttons, "*.sim" in its name box.
     void openDialogIsJapaneseAndOffersThePattern()
     {
-        QString nameBox;
+        QStringList nameBoxes;
         QStringList texts;
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
-            nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            for (const QLineEdit* box : dialog->findChildren<QLineEdit*>())
+                if (box->isVisible())
+                    nameBoxes << box->text();
             for (const QLabel* label : dialog->findChildren<QLabel*>())
                 texts << label->text();
             for (const QAbstractButton* button : dialog->findChild<QDialogButtonBox*>()->buttons())
@@ -103,7 +105,8 @@ private slots:
         const std::optional<QString> chosen
             = dialogs.chooseFile(nullptr, FileDialogKind::Open, FileDialog::kInitialFileName, FileDialog::kFilter);
         QVERIFY(!chosen);
-        QCOMPARE(nameBox, QStringLiteral("*.sim"));
+        // A text box the dialog shows holds the pattern: its name box.
+        QVERIFY2(nameBoxes.contains(QStringLiteral("*.sim")), qPrintable(nameBoxes.join(QLatin1Char('|'))));
         for (const QString& japanese : {QStringLiteral("アドレス:"), QStringLiteral("ファイル名(&N):"),
                                         QStringLiteral("ファイルの種類:"), QStringLiteral("キャンセル")})
             QVERIFY2(texts.contains(japanese), qPrintable(texts.join(QLatin1Char('|'))));

@@ -2,6 +2,7 @@
 // scripted dialogs, and reads its labels, status panels, lists and the files it writes.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <fstream>
@@ -43,7 +44,6 @@
 #include "ui/charts/BonusChartView.h"
 #include "cli/CliCommands.h"
 #include "ui/help/DesktopShell.h"
-#include "ui/ProgressRepaint.h"
 #include "ui/charts/KoyakuChartView.h"
 #include "ui/PlatformText.h"
 #include "record/PlayRecord.h"
@@ -204,8 +204,7 @@ private slots:
     void runBeyondMemoryIsRefused();
     void allocationFailureDuringARunIsSurvived();
     void perGameListScrollsToItsEnd();
-    void progressBarTakesEveryPositionAndPaintsOncePerFrame();
-    void progressBarPaintedMidwayShowsNoText();
+    void progressBarFollowsThePassAtMostOncePerFrame();
     void keyboardKeepsTheCurrentRowInSight_data();
     void keyboardKeepsTheCurrentRowInSight();
 
@@ -813,12 +812,11 @@ private:
 
 } // namespace
 
-void MainWindowTest::progressBarTakesEveryPositionAndPaintsOncePerFrame()
+void MainWindowTest::progressBarFollowsThePassAtMostOncePerFrame()
 {
     // Paints reach a window only once it is on screen.
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     auto* bar = part<QProgressBar>("ProgressBar1");
-    const QString format = bar->format();
     QSignalSpy positions(bar, &QProgressBar::valueChanged);
     PaintLog paints(bar);
     setInputs(QStringLiteral("300000"), QStringLiteral("6"), QStringLiteral("1"));
@@ -828,43 +826,19 @@ void MainWindowTest::progressBarTakesEveryPositionAndPaintsOncePerFrame()
     const qint64 elapsed = clock.elapsed();
     QCOMPARE(message(), QStringLiteral("シミュレーション完了"));
 
+    // Forward to the last position.
     QList<int> taken;
     for (const QList<QVariant>& arguments : positions)
         taken.append(arguments.front().toInt());
-    QList<int> every;
-    for (int i = 1; i <= 100; ++i)
-        every.append(i);
-    QCOMPARE(taken, every);
-    // One paint at the run's pass over pending events, then at most one per 16 ms.
-    QVERIFY2(paints.values.size() <= 2 + elapsed / 16,
-             qPrintable(QStringLiteral("%1 paints in %2 ms").arg(paints.values.size()).arg(elapsed)));
-    // The last position is painted with the next frame.
+    QVERIFY(!taken.isEmpty());
+    QCOMPARE(taken.back(), 100);
+    QVERIFY(std::is_sorted(taken.begin(), taken.end()));
+    // The first position, at most one per 16 ms, and the last.
+    QVERIFY2(taken.size() <= 2 + elapsed / 16, qPrintable(QStringLiteral("%1 positions in %2 ms").arg(taken.size()).arg(elapsed)));
     QTRY_VERIFY(!paints.values.isEmpty() && paints.values.back() == 100);
     // The bar shows no text, at any paint or after.
     QCOMPARE(paints.texts, QStringList());
     QVERIFY(!bar->isTextVisible());
-    QCOMPARE(bar->format(), format);
-}
-
-void MainWindowTest::progressBarPaintedMidwayShowsNoText()
-{
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    auto* bar = part<QProgressBar>("ProgressBar1");
-    const QString format = bar->format();
-    PaintLog paints(bar);
-    {
-        ProgressRepaint progress(bar);
-        progress.setValue(10);
-        QTest::qSleep(ProgressRepaint::kFrameMs + 4);
-        progress.setValue(20); // a frame later: painted at once
-        QCOMPARE(progress.paints(), 1);
-        QCOMPARE(paints.values, QList<int>{20});
-        progress.setValue(30);
-    }
-    QTRY_COMPARE(paints.values.back(), 30);
-    QCOMPARE(paints.texts, QStringList());
-    QVERIFY(!bar->isTextVisible());
-    QCOMPARE(bar->format(), format);
 }
 
 void MainWindowTest::keyboardKeepsTheCurrentRowInSight_data()

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <utility>
+
 #include "ui/analysis/GraphImages.h"
 #include "ui/analysis/ManyRunsDialog.h"
 #include "record/PlayHistory.h"
@@ -31,18 +33,6 @@ const QString kGraphsSaved = QStringLiteral("グラフ画像に保存完了");
 const QString kGraphsFailed = QStringLiteral("グラフ画像を保存できませんでした。");
 const QString kGraphsFailedStatus = QStringLiteral("グラフ画像の保存に失敗しました");
 
-// The charts of the main window, by object name, and the tag each picture's file name takes.
-struct GraphFile
-{
-    const char* widget;
-    const char* tag;
-};
-constexpr GraphFile kGraphFiles[] = {
-    {"SlumpChart", "_slump"},
-    {"SlumpChart2", "_bonus"},
-    {"KoyakuChart", "_koyaku"},
-};
-
 void raise(QWidget* window)
 {
     window->show();
@@ -52,16 +42,17 @@ void raise(QWidget* window)
 
 } // namespace
 
-AnalysisMenu* AnalysisMenu::install(QMainWindow& window, std::shared_ptr<UserDialogs> dialogs,
-                                    const std::shared_ptr<PlayHistory>& history)
+AnalysisMenu* AnalysisMenu::install(QMainWindow& window, const WindowParts& parts,
+                                    std::shared_ptr<UserDialogs> dialogs, const std::shared_ptr<PlayHistory>& history)
 {
-    return new AnalysisMenu(window, std::move(dialogs), history);
+    return new AnalysisMenu(window, parts, std::move(dialogs), history);
 }
 
-AnalysisMenu::AnalysisMenu(QMainWindow& window, std::shared_ptr<UserDialogs> dialogs,
+AnalysisMenu::AnalysisMenu(QMainWindow& window, const WindowParts& parts, std::shared_ptr<UserDialogs> dialogs,
                            const std::shared_ptr<PlayHistory>& history)
     : QObject(&window)
     , window_(window)
+    , parts_(parts)
     , dialogs_(std::move(dialogs))
     , history_(history)
     , csvFileName_(QStringLiteral("*.csv"))
@@ -87,12 +78,7 @@ AnalysisMenu::AnalysisMenu(QMainWindow& window, std::shared_ptr<UserDialogs> dia
     csv_->setEnabled(false);
     graphs_->setEnabled(false);
 
-    QMenuBar* bar = window.menuBar();
-    const QMenu* help = window.findChild<QMenu*>(QStringLiteral("HelpMenu"));
-    if (help)
-        bar->insertMenu(help->menuAction(), menu_);
-    else
-        bar->addMenu(menu_);
+    window.menuBar()->insertMenu(parts_.helpMenu.menuAction(), menu_);
 }
 
 void AnalysisMenu::runShown(const BonusCounts& counts)
@@ -159,12 +145,12 @@ void AnalysisMenu::saveGraphs()
     if (!chosen || chosen->isEmpty())
         return;
     graphFileName_ = *chosen;
-    for (const GraphFile& graph : kGraphFiles) {
-        QWidget* chart = window_.findChild<QWidget*>(QString::fromLatin1(graph.widget));
-        if (!chart)
-            continue;
-        const QString path = taggedFileName(*chosen, QString::fromLatin1(graph.tag));
-        const QString failure = saveWidgetPng(*chart, path);
+    const std::pair<QWidget&, QString> graphs[] = {{parts_.slumpChart, QStringLiteral("_slump")},
+                                                   {parts_.bonusChart, QStringLiteral("_bonus")},
+                                                   {parts_.koyakuChart, QStringLiteral("_koyaku")}};
+    for (const auto& [chart, tag] : graphs) {
+        const QString path = taggedFileName(*chosen, tag);
+        const QString failure = saveWidgetPng(chart, path);
         if (!failure.isEmpty()) {
             // Pictures saved before stay; the rest are not tried.
             dialogs_->showError(&window_, kGraphsFailed + QLatin1Char('\n') + path + QStringLiteral(": ") + failure);
@@ -177,7 +163,5 @@ void AnalysisMenu::saveGraphs()
 
 void AnalysisMenu::setMessage(const QString& text)
 {
-    // The window's message panel, where its own commands report.
-    if (QLabel* panel = window_.findChild<QLabel*>(QStringLiteral("MessagePanel")))
-        panel->setText(text);
+    parts_.messagePanel.setText(text);
 }

@@ -15,10 +15,12 @@
 class ManyRunsDialog;
 class PlayHistory;
 class QAction;
+class QLabel;
 class QMainWindow;
 class QMenu;
 class SettingEstimateWindow;
 class TheoryWindow;
+class QWidget;
 class UserDialogs;
 
 class AnalysisMenu : public QObject
@@ -26,9 +28,19 @@ class AnalysisMenu : public QObject
     Q_OBJECT
 
 public:
-    // Adds the menu to window's menu bar in front of its help menu ("HelpMenu"). history is the
-    // window's play history, read by CSV出力; the pointer outlives the menu.
-    static AnalysisMenu* install(QMainWindow& window, std::shared_ptr<UserDialogs> dialogs,
+    // The parts of the main window the menu works with; they outlive it.
+    struct WindowParts
+    {
+        QMenu& helpMenu;        // the menu goes in front of it
+        QLabel& messagePanel;   // where the menu's commands report, as the window's own do
+        QWidget& slumpChart;    // the charts グラフ画像保存 saves: "_slump"
+        QWidget& bonusChart;    // "_bonus"
+        QWidget& koyakuChart;   // "_koyaku"
+    };
+
+    // Adds the menu to window's menu bar in front of its help menu. history is the window's play
+    // history, read by CSV出力; the pointer outlives the menu.
+    static AnalysisMenu* install(QMainWindow& window, const WindowParts& parts, std::shared_ptr<UserDialogs> dialogs,
                                  const std::shared_ptr<PlayHistory>& history);
 
     // The history holds the run on display now (after a single run or an Open), with these counts.
@@ -56,10 +68,12 @@ public slots:
     void saveGraphs();
 
 private:
-    AnalysisMenu(QMainWindow& window, std::shared_ptr<UserDialogs> dialogs, const std::shared_ptr<PlayHistory>& history);
+    AnalysisMenu(QMainWindow& window, const WindowParts& parts, std::shared_ptr<UserDialogs> dialogs,
+                 const std::shared_ptr<PlayHistory>& history);
     void setMessage(const QString& text);
 
     QMainWindow& window_;
+    WindowParts parts_;
     std::shared_ptr<UserDialogs> dialogs_;
     const std::shared_ptr<PlayHistory>& history_;
     QMenu* menu_ = nullptr;

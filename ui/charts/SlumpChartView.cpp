@@ -255,7 +255,10 @@ SlumpChartView::SlumpChartView(QWidget* parent)
     graph->addSeries(slumpSeries_);
     slumpSeries_->attachAxis(axisX_);
     slumpSeries_->attachAxis(axisY_);
-    // Where the series would draw it: at 4 among the chart's layers, above the axes and grid.
+    // Where the series would draw it: at 4 among the chart's layers, above the axes and grid. Qt
+    // Charts does not document its layers; the value is what its series take in Qt 6.4, and
+    // markersLookAsTheSeriesWouldDrawThem and theLineLooksAsTheSeriesWouldDrawIt fail at a layer
+    // that draws differently from the series (a line over or under the wrong items).
     lineItem_ = new LineItem(*slumpSeries_, graph);
     lineItem_->setZValue(4);
 
@@ -275,8 +278,8 @@ SlumpChartView::SlumpChartView(QWidget* parent)
         series->attachAxis(axisY_);
         series->setVisible(false);
         marker.series = series;
-        // Drawn above the line (whose series stands at 4 among the chart's layers) and below
-        // the legend (5), each series above the one before.
+        // Drawn above the line and below the legend (which stands at 100), each series above
+        // the one before.
         marker.item = new MarkersItem(*series, graph);
         marker.item->setZValue(4.5 + 0.01 * static_cast<double>(i));
     }

@@ -12,7 +12,6 @@
 #include <QValueAxis>
 
 #include "ui/charts/ChartStyle.h"
-#include "ui/charts/ValueAxesItem.h"
 
 ZoomChartView::ZoomChartView(QChart* chart, QWidget* parent)
     : QChartView(chart, parent)
@@ -48,11 +47,6 @@ void ZoomChartView::setZoomAxes(QValueAxis* x, QValueAxis* y)
 {
     zoomX_ = x;
     zoomY_ = y;
-    // The view draws the axes. The chart's own axes are hidden before the chart is first laid
-    // out: an axis it has never laid out skips the work of its labels at every range change.
-    axesItem_ = new ValueAxesItem(x, y, chart());
-    x->setVisible(false);
-    y->setVisible(false);
     connect(x, &QValueAxis::rangeChanged, this, &ZoomChartView::requestRefresh);
     connect(y, &QValueAxis::rangeChanged, this, &ZoomChartView::requestRefresh);
     connect(chart(), &QChart::plotAreaChanged, this, &ZoomChartView::requestRefresh);
@@ -69,66 +63,11 @@ void ZoomChartView::requestRefresh()
     refreshing_ = true;
     refreshPending_ = false;
     // New ranges may change the room the axis labels take, and with it the plot's size: lay the
-    // chart out now, so that the refresh is made for the size the chart is painted at. The refresh
-    // may choose new label spacing for that size, which lays the axes out again.
-    for (int round = 0; round < 3; ++round) {
-        const QRectF plotBefore = chart()->plotArea();
-        const double xInterval = zoomX_ ? zoomX_->tickInterval() : 0;
-        const double yInterval = zoomY_ ? zoomY_->tickInterval() : 0;
-        layOutAxes();
-        if (round > 0 && chart()->plotArea() == plotBefore)
-            break;
-        refresh();
-        if ((!zoomX_ || zoomX_->tickInterval() == xInterval) && (!zoomY_ || zoomY_->tickInterval() == yInterval))
-            break;
-    }
-    refreshing_ = false;
-}
-
-void ZoomChartView::layOutAxes()
-{
-    QChart* graph = chart();
-    QGraphicsLayout* layout = graph->layout();
-    // A chart given its plot's rectangle lays out nothing else when it is resized, its background
-    // included: at a new size it is laid out afresh first.
-    if (graph->size() != laidOutSize_) {
-        laidOutSize_ = graph->size();
-        graph->setPlotArea(QRectF());
-        if (layout) {
-            layout->invalidate();
-            layout->activate();
-        }
-    }
-    std::optional<QRectF> plot;
-    if (axesItem_ && !axesDrawnByChart_) {
-        const QMarginsF margins = graph->margins();
-        plot = axesItem_->layOut(QRectF(QPointF(), graph->size()).marginsRemoved(margins));
-    }
-    // Until it is shown the view has no size of its own to lay the axes out at: the chart's axes
-    // stay hidden meanwhile. A shown chart whose labels would have to be shortened, or whose axes
-    // would be squeezed, draws its axes itself.
-    const bool ownAxes = plot.has_value() || (!isVisible() && !axesDrawnByChart_);
-    if (axesItem_)
-        axesItem_->setVisible(ownAxes);
-    if (zoomX_)
-        zoomX_->setVisible(!ownAxes);
-    if (zoomY_)
-        zoomY_->setVisible(!ownAxes);
-    graph->setPlotArea(plot ? *plot : QRectF());
-    if (layout)
+    // chart out now, so that the refresh is made once, for the size the chart is painted at.
+    if (QGraphicsLayout* layout = chart()->layout())
         layout->activate();
-}
-
-void ZoomChartView::setAxesDrawnByChart(bool byChart)
-{
-    axesDrawnByChart_ = byChart;
-    requestRefresh();
-}
-
-void ZoomChartView::resizeEvent(QResizeEvent* event)
-{
-    QChartView::resizeEvent(event);
-    requestRefresh();
+    refresh();
+    refreshing_ = false;
 }
 
 ZoomChartView::RefreshHold::RefreshHold(ZoomChartView& view)

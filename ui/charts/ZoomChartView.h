@@ -11,7 +11,6 @@
 
 class QGraphicsRectItem;
 class QValueAxis;
-class ValueAxesItem;
 
 class ZoomChartView : public QChartView
 {
@@ -29,16 +28,12 @@ public:
     // Moves the shown ranges as if the plot were dragged by `pixels` (view coordinates).
     void scrollBy(QPointF pixels);
     // Shows [min, max] on an axis. The label spacing changes with the range, before it when
-    // growing: Qt Charts makes one graphics item per tick as soon as a range is set.
+    // growing: the axis never holds a narrow spacing over a wide range, which asks for a tick at
+    // every step of it.
     void setXRange(double min, double max);
     void setYRange(double min, double max);
     // Both at once. Each of these refreshes the chart once.
     void setRanges(double xMin, double xMax, double yMin, double yMax);
-
-    // Whether the chart's own axis items draw the axes instead of this view's (to compare the two).
-    void setAxesDrawnByChart(bool byChart);
-    // The item that draws the axes; hidden while the chart draws them.
-    const ValueAxesItem* axesItem() const { return axesItem_; }
 
     // Smallest drag, in pixels along each side, that counts as a zoom rectangle.
     static constexpr int kMinimumZoomDrag = 5;
@@ -82,15 +77,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     enum class Drag { None, Zoom, Scroll };
 
     QRectF plotAreaInView() const;
-    // Lays the axes out around the plot and gives the chart the plot's rectangle. Where the axes
-    // item cannot draw the axes as the chart would, the chart draws them itself.
-    void layOutAxes();
     void setRange(QValueAxis* axis, double min, double max, double pixels, double labelGap);
     // Marks the chart for a refresh at the end of the hold.
     void startRangeChange();
@@ -98,9 +89,6 @@ private:
 
     QValueAxis* zoomX_ = nullptr;
     QValueAxis* zoomY_ = nullptr;
-    ValueAxesItem* axesItem_ = nullptr;
-    bool axesDrawnByChart_ = false;
-    QSizeF laidOutSize_; // the chart's size at the last layout of its axes
     int holds_ = 0;
     bool refreshPending_ = false;
     bool refreshing_ = false;

@@ -2,6 +2,7 @@
 // flipped, the mouse zooms and scrolls; series, axes, legends and pixels are read back.
 #include <QChart>
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 #include <QLegend>
@@ -33,7 +34,6 @@
 #include "report/RunReport.h"
 #include "record/SimulationRun.h"
 #include "ui/charts/SlumpChartView.h"
-#include "ui/charts/ValueAxesItem.h"
 
 using namespace chartfixtures;
 
@@ -157,8 +157,6 @@ private slots:
     void theLineLooksAsTheSeriesWouldDrawIt_data();
     void theLineLooksAsTheSeriesWouldDrawIt();
     void markersLookAsTheSeriesWouldDrawThem();
-    void axesLookAsTheChartWouldDrawThem_data();
-    void axesLookAsTheChartWouldDrawThem();
     void markersOfAFileWithAnyNumbersStayInTheView();
     void oneRefreshPerUserAction_data();
     void oneRefreshPerUserAction();
@@ -582,109 +580,6 @@ void ChartWidgetsTest::markersLookAsTheSeriesWouldDrawThem()
     QVERIFY(z < view.chart()->legend()->zValue());
 }
 
-void ChartWidgetsTest::axesLookAsTheChartWouldDrawThem_data()
-{
-    QTest::addColumn<QString>("chart");
-    QTest::addColumn<int>("games");
-    QTest::addColumn<QString>("range");
-
-    for (const char* chart : {"slump", "bonus"}) {
-        const QString name = QString::fromLatin1(chart);
-        QTest::addRow("%s, before any run", chart) << name << 0 << "full";
-        QTest::addRow("%s, one game", chart) << name << 1 << "full";
-        QTest::addRow("%s, seven games", chart) << name << 7 << "full";
-        QTest::addRow("%s, seven games zoomed", chart) << name << 7 << "zoom";
-        QTest::addRow("%s, seven games zoomed between ticks", chart) << name << 7 << "between";
-        QTest::addRow("%s, 3000 games", chart) << name << 3000 << "full";
-        QTest::addRow("%s, 3000 games zoomed", chart) << name << 3000 << "zoom";
-        QTest::addRow("%s, 3000 games scrolled", chart) << name << 3000 << "scroll";
-        QTest::addRow("%s, 3000 games resized", chart) << name << 3000 << "resize";
-        QTest::addRow("%s, 3000 games drawn twice as large", chart) << name << 3000 << "scaled";
-        QTest::addRow("%s, 300000 games", chart) << name << 300000 << "full";
-        QTest::addRow("%s, 300000 games zoomed", chart) << name << 300000 << "zoom";
-    }
-}
-
-void ChartWidgetsTest::axesLookAsTheChartWouldDrawThem()
-{
-    QFETCH(QString, chart);
-    QFETCH(int, games);
-    QFETCH(QString, range);
-
-    // Inside a window, away from its corner, as the main window holds it.
-    QWidget window;
-    ZoomChartView* view = nullptr;
-    const RunReport report = games > 0 ? seededReport(games) : RunReport();
-    if (chart == "slump") {
-        auto* slump = new SlumpChartView(&window);
-        slump->setGeometry(13, 7, 597, 213);
-        view = slump;
-        showSized(window, 620, 230);
-        if (games > 0)
-            slump->showRun(report);
-    } else {
-        auto* bonus = new BonusChartView(&window);
-        bonus->setGeometry(13, 7, 597, 149);
-        view = bonus;
-        showSized(window, 620, 170);
-        if (games > 0)
-            bonus->showRun(report);
-    }
-    if (range == "zoom" || range == "scroll")
-        view->zoomTo(QRectF(plotPoint(*view, 0.23, 0.17), plotPoint(*view, 0.61, 0.74)));
-    if (range == "scroll")
-        view->scrollBy(QPointF(-47, 13));
-    if (range == "between") {
-        // Inside one step of each axis's labels: neither shows a tick.
-        view->zoomTo(QRectF(plotPoint(*view, 0.2, 0.17), plotPoint(*view, 0.61, 0.74)));
-        auto* axisX = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Horizontal).constFirst());
-        auto* axisY = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Vertical).constFirst());
-        const double x = std::floor(axisX->min()) + 0.3;
-        const double y = std::floor(axisY->min()) + 0.3;
-        view->setRanges(x, x + 0.4, y, y + 0.4);
-        QCOMPARE(axisX->tickInterval(), 1.0);
-        QCOMPARE(axisY->tickInterval(), 1.0);
-    }
-    if (range == "resize")
-        view->resize(520, view->height() - 20);
-    settle();
-    const auto picture = [&] {
-        if (range != "scaled")
-            return window.grab().toImage();
-        // As a printer or a scaled grab paints the chart.
-        QImage image(view->size() * 2, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        view->render(&painter, QRectF(image.rect()), view->rect());
-        return image;
-    };
-    QVERIFY(view->axesItem()->isVisible());
-    const QRectF plot = view->chart()->plotArea();
-    const QImage drawn = picture();
-
-    view->setAxesDrawnByChart(true);
-    settle();
-    QVERIFY(!view->axesItem()->isVisible());
-    QCOMPARE(view->chart()->plotArea(), plot);
-    const QImage reference = picture();
-    QCOMPARE(drawn.size(), reference.size());
-    const bool tickless = view->axesItem()->xLabels().empty() || view->axesItem()->yLabels().empty();
-    QVERIFY(tickless || range != "between");
-    if (tickless) {
-        // The chart lays an axis without a tick out as any, but leaves its line and title wherever
-        // an earlier layout put them; the view draws them in their places.
-        return;
-    }
-    QCOMPARE(differingPixels(drawn, reference, 0), 0);
-
-    // And back: the view's drawing again, the same.
-    view->setAxesDrawnByChart(false);
-    settle();
-    QVERIFY(view->axesItem()->isVisible());
-    QCOMPARE(differingPixels(picture(), reference, 0), 0);
-}
-
 void ChartWidgetsTest::markersOfAFileWithAnyNumbersStayInTheView()
 {
     // Game numbers that go down, repeat and reach the ends of the 32-bit range.
@@ -718,14 +613,12 @@ void ChartWidgetsTest::markersOfAFileWithAnyNumbersStayInTheView()
     // The left axis reaches beyond 32 bits, and its labels say so.
     QVERIFY(view.axisY()->min() < kMin);
     QVERIFY(view.axisY()->max() > kMax);
-    // The view draws them: none needs shortening.
-    QVERIFY(view.axesItem()->isVisible());
-    QStringList labels;
-    for (const ValueAxesItem::Text& label : view.axesItem()->yLabels())
-        if (label.visible)
-            labels.append(label.text);
-    QVERIFY2(labels.contains(QString::number(static_cast<qint64>(view.axisY()->max()))), qPrintable(labels.join(' ')));
-    QVERIFY2(labels.contains(QString::number(static_cast<qint64>(view.axisY()->min()))), qPrintable(labels.join(' ')));
+    // Its end labels are whole: the room left of the plot holds their full text.
+    const QFontMetricsF metrics(view.axisY()->labelsFont());
+    for (const double end : {view.axisY()->min(), view.axisY()->max()}) {
+        const QString label = QString::number(static_cast<qint64>(end));
+        QVERIFY2(metrics.horizontalAdvance(label) < view.chart()->plotArea().left(), qPrintable(label));
+    }
     // The line holds its points by X, as the series keeps them.
     const std::vector<Point> line = lineOf(view);
     QVERIFY(std::is_sorted(line.begin(), line.end(), [](const Point& a, const Point& b) { return a.x < b.x; }));
