@@ -49,6 +49,7 @@
 #include "record/PlayRecord.h"
 #include "model/Random.h"
 #include "tests/common/ScriptedDialogs.h"
+#include "tests/common/WindowTest.h"
 #include "record/SimFile.h"
 #include "ui/charts/SlumpChartView.h"
 #include "ui/Unit1.h"
@@ -176,7 +177,7 @@ rlim_t virtualMemoryInUse()
 
 } // namespace
 
-class MainWindowTest : public QObject
+class MainWindowTest : public WindowTest
 {
     Q_OBJECT
 
@@ -239,65 +240,17 @@ private slots:
     void exitClosesTheWindow();
 
 private:
-    template <class T>
-    T* part(const char* name) const
-    {
-        T* found = window->findChild<T*>(QString::fromLatin1(name));
-        if (!found)
-            qFatal("no component %s", name);
-        return found;
-    }
-    QAction* action(const char* name) const { return part<QAction>(name); }
-    QString message() const { return part<QLabel>("MessagePanel")->text(); }
-    void setInputs(const QString& plays, const QString& setting, const QString& runs);
-    void start();
-    // A single run of plays games at setting; checks that it completed.
-    void runOnce(const QString& plays, const QString& setting);
     ShownRun display() const;
-    // name inside the test's folder; an absolute name as it is.
-    QString path(const QString& name) const { return QDir::isAbsolutePath(name) ? name : dir->filePath(name); }
-
-    std::shared_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<TMainForm> window;
-    std::unique_ptr<QTemporaryDir> dir;
 };
 
 void MainWindowTest::init()
 {
-    dialogs = std::make_shared<ScriptedDialogs>();
-    window = std::make_unique<TMainForm>(dialogs);
-    window->show();
-    dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir->isValid());
-    // Fixed runs: the machine seeded itself from the clock.
-    SeedRandom(12345u);
+    openWindow(12345u);
 }
 
 void MainWindowTest::cleanup()
 {
-    QVERIFY2(!dialogs->unscripted, "a file dialog came that the test did not expect");
-    window.reset();
-    dialogs.reset();
-    dir.reset();
-}
-
-void MainWindowTest::setInputs(const QString& plays, const QString& setting, const QString& runs)
-{
-    part<QLineEdit>("PlayNumEdit")->setText(plays);
-    part<QComboBox>("FlevelComboBox")->setEditText(setting);
-    part<QLineEdit>("SimNumEdit")->setText(runs);
-}
-
-void MainWindowTest::start()
-{
-    QTest::mouseClick(part<QPushButton>("StartButton"), Qt::LeftButton);
-}
-
-void MainWindowTest::runOnce(const QString& plays, const QString& setting)
-{
-    setInputs(plays, setting, QStringLiteral("1"));
-    start();
-    QCOMPARE(message(), QStringLiteral("シミュレーション完了"));
+    closeWindow();
 }
 
 ShownRun MainWindowTest::display() const

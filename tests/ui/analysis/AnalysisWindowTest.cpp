@@ -30,6 +30,7 @@
 
 #include "model/Random.h"
 #include "tests/common/ScriptedDialogs.h"
+#include "tests/common/WindowTest.h"
 #include "record/SimFile.h"
 #include "ui/Unit1.h"
 #include "analysis/CsvFiles.h"
@@ -84,7 +85,7 @@ bool sameDouble(double a, double b)
 
 } // namespace
 
-class AnalysisWindowTest : public QObject
+class AnalysisWindowTest : public WindowTest
 {
     Q_OBJECT
 
@@ -115,51 +116,18 @@ private slots:
     void payoutRateIntervalOfAHandCase();
 
 private:
-    template <class T>
-    T* part(const char* name) const
-    {
-        T* found = window->findChild<T*>(QString::fromLatin1(name));
-        if (!found)
-            qFatal("no component %s", name);
-        return found;
-    }
-    QAction* action(const char* name) const { return part<QAction>(name); }
-    QString message() const { return part<QLabel>("MessagePanel")->text(); }
     AnalysisMenu* menu() const { return window->findChild<AnalysisMenu*>(); }
-    void runOnce(const QString& plays, const QString& setting);
     ManyRunsDialog* manyRuns(const QString& plays, const QString& runs, const QString& setting, const QString& seed);
-    QString path(const QString& name) const { return dir->filePath(name); }
-
-    std::shared_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<TMainForm> window;
-    std::unique_ptr<QTemporaryDir> dir;
 };
 
 void AnalysisWindowTest::init()
 {
-    dialogs = std::make_shared<ScriptedDialogs>();
-    window = std::make_unique<TMainForm>(dialogs);
-    window->show();
-    dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir->isValid());
-    SeedRandom(4242u);
+    openWindow(4242u);
 }
 
 void AnalysisWindowTest::cleanup()
 {
-    QVERIFY2(!dialogs->unscripted, "a file dialog came that the test did not expect");
-    window.reset();
-    dialogs.reset();
-    dir.reset();
-}
-
-void AnalysisWindowTest::runOnce(const QString& plays, const QString& setting)
-{
-    part<QLineEdit>("PlayNumEdit")->setText(plays);
-    part<QComboBox>("FlevelComboBox")->setEditText(setting);
-    part<QLineEdit>("SimNumEdit")->setText(QStringLiteral("1"));
-    QTest::mouseClick(part<QPushButton>("StartButton"), Qt::LeftButton);
-    QCOMPARE(message(), QStringLiteral("シミュレーション完了"));
+    closeWindow();
 }
 
 ManyRunsDialog* AnalysisWindowTest::manyRuns(const QString& plays, const QString& runs, const QString& setting,

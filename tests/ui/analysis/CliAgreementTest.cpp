@@ -19,6 +19,7 @@
 #include "cli/CliCommands.h"
 #include "model/Random.h"
 #include "tests/common/ScriptedDialogs.h"
+#include "tests/common/WindowTest.h"
 #include "ui/Unit1.h"
 #include "ui/analysis/AnalysisMenu.h"
 #include "ui/analysis/CopyableTable.h"
@@ -59,24 +60,16 @@ QStringList cliRow(const QString& text, const QString& first)
 
 } // namespace
 
-class CliAgreementTest : public QObject
+class CliAgreementTest : public WindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        dialogs = std::make_shared<ScriptedDialogs>();
-        window = std::make_unique<TMainForm>(dialogs);
-        window->show();
-        dir = std::make_unique<QTemporaryDir>();
-        SeedRandom(777u);
-    }
+    void init() { openWindow(777u); }
     void cleanup()
     {
-        QVERIFY(!dialogs->unscripted);
         QVERIFY(dialogs->errors.isEmpty());
-        window.reset();
+        closeWindow();
     }
 
     void estimateIsTheCommandLinesForTheFile()
@@ -209,7 +202,6 @@ private slots:
 
 private:
     AnalysisMenu* menu() const { return window->findChild<AnalysisMenu*>(); }
-    QString path(const QString& name) const { return dir->filePath(name); }
     void runAndSave(const QString& plays, const QString& setting, const QString& name)
     {
         window->findChild<QLineEdit*>(QStringLiteral("PlayNumEdit"))->setText(plays);
@@ -218,10 +210,6 @@ private:
         dialogs->choose(path(name));
         window->findChild<QAction*>(QStringLiteral("FileSaveMenu"))->trigger();
     }
-
-    std::shared_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<TMainForm> window;
-    std::unique_ptr<QTemporaryDir> dir;
 };
 
 QTEST_MAIN(CliAgreementTest)

@@ -1,0 +1,80 @@
+// The set-up of a test that drives the main window as a person would: the window shown, its file
+// dialogs and error boxes answered from a script, a scratch folder for the files it writes, and
+// the machine seeded so that its runs repeat. A test class derives from it and calls openWindow()
+// from its init() and closeWindow() from its cleanup().
+#pragma once
+
+#include <memory>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QObject>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "model/Random.h"
+#include "tests/common/ScriptedDialogs.h"
+#include "ui/Unit1.h"
+
+class WindowTest : public QObject
+{
+protected:
+    void openWindow(unsigned seed)
+    {
+        dialogs = std::make_shared<ScriptedDialogs>();
+        window = std::make_unique<TMainForm>(dialogs);
+        window->show();
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        // Fixed runs: the machine seeded itself from the clock.
+        SeedRandom(seed);
+    }
+
+    // Fails the test when a file dialog came that the test did not script.
+    void closeWindow()
+    {
+        const bool unscripted = dialogs && dialogs->unscripted;
+        window.reset();
+        dialogs.reset();
+        dir.reset();
+        QVERIFY2(!unscripted, "a file dialog came that the test did not expect");
+    }
+
+    // A part of the window by its object name; ends the test run when there is none.
+    template <class T>
+    T* part(const char* name) const
+    {
+        T* found = window->findChild<T*>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("no component %s", name);
+        return found;
+    }
+    QAction* action(const char* name) const { return part<QAction>(name); }
+    QString message() const { return part<QLabel>("MessagePanel")->text(); }
+
+    // name inside the test's folder; an absolute name as it is.
+    QString path(const QString& name) const { return QDir::isAbsolutePath(name) ? name : dir->filePath(name); }
+
+    void setInputs(const QString& plays, const QString& setting, const QString& runs)
+    {
+        part<QLineEdit>("PlayNumEdit")->setText(plays);
+        part<QComboBox>("FlevelComboBox")->setEditText(setting);
+        part<QLineEdit>("SimNumEdit")->setText(runs);
+    }
+    void start() { QTest::mouseClick(part<QPushButton>("StartButton"), Qt::LeftButton); }
+    // A single run of plays games at setting; checks that it completed.
+    void runOnce(const QString& plays, const QString& setting)
+    {
+        setInputs(plays, setting, QStringLiteral("1"));
+        start();
+        QCOMPARE(message(), QStringLiteral("シミュレーション完了"));
+    }
+
+    std::shared_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<TMainForm> window;
+    std::unique_ptr<QTemporaryDir> dir;
+};
