@@ -12,9 +12,10 @@
 #include "record/PlayHistory.h"
 #include "ui/analysis/SettingEstimateWindow.h"
 #include "ui/analysis/TheoryWindow.h"
+#include "ui/FileErrorText.h"
 #include "ui/UserDialogs.h"
-#include "analysis/AnalysisErrors.h"
 #include "analysis/CsvFiles.h"
+#include "platform/AtomicFileWriter.h"
 
 namespace {
 
@@ -146,8 +147,8 @@ void AnalysisMenu::exportCsv()
     try {
         writeHistoryCsvFile(QFile::encodeName(*chosen).toStdString(), *history_);
         setMessage(kCsvSaved);
-    } catch (const AnalysisFileError& error) {
-        dialogs_->showError(&window_, kCsvFailed + QLatin1Char('\n') + QString::fromUtf8(error.what()));
+    } catch (const FileWriteError& error) {
+        dialogs_->showError(&window_, kCsvFailed + QLatin1Char('\n') + fileErrorDetails(error));
         setMessage(kCsvFailedStatus);
     }
 }
