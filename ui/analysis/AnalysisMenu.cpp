@@ -168,7 +168,7 @@ void AnalysisMenu::saveGraphs()
         const QString failure = saveWidgetPng(*chart, path);
         if (!failure.isEmpty()) {
             // Pictures saved before stay; the rest are not tried.
-            dialogs_->showError(&window_, kGraphsFailed + QLatin1Char('\n') + path + QStringLiteral(": ") + failure);
+            dialogs_->showError(&window_, kGraphsFailed + QLatin1Char('\n') + failure);
             setMessage(kGraphsFailedStatus);
             return;
         }

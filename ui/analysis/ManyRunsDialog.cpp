@@ -537,5 +537,5 @@ void ManyRunsDialog::savePng()
     pngFileName_ = *chosen;
     const QString failure = saveWidgetPng(*histogram_, *chosen);
     if (!failure.isEmpty())
-        dialogs_.showError(this, kPngFailed + QLatin1Char('\n') + *chosen + QStringLiteral(": ") + failure);
+        dialogs_.showError(this, kPngFailed + QLatin1Char('\n') + failure);
 }

@@ -596,10 +596,12 @@ void AnalysisWindowTest::graphImagesAreSavedAtTheChartsSizes()
     }
     QVERIFY(dialogs->errors.isEmpty());
 
-    // A folder that does not exist: one error box, no picture.
+    // A folder that does not exist: one error box, in the words a failed 保存 uses, no picture.
     dialogs->choose(path(QStringLiteral("missing/graph.png")));
     action("AnalysisGraphMenu")->trigger();
-    QCOMPARE(dialogs->errors.size(), 1);
+    QCOMPARE(dialogs->errors, QStringList{QStringLiteral("グラフ画像を保存できませんでした。\nファイル: ")
+                                          + path(QStringLiteral("missing/graph_slump.png"))
+                                          + QStringLiteral("\n理由: 保存先のフォルダがありません。")});
     QCOMPARE(message(), QStringLiteral("グラフ画像の保存に失敗しました"));
 }
 
