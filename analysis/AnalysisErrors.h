@@ -1,4 +1,5 @@
-// The two ways an analysis refuses: input it cannot work with, and an output file it cannot write.
+// The two ways an analysis refuses: input it cannot work with, and a stats CSV it cannot read.
+// (A file that cannot be written throws platform/AtomicFileWriter's FileWriteError.)
 #pragma once
 
 #include <stdexcept>
@@ -12,8 +13,8 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
-// A file could not be written (or read, for stats CSVs): the folder is missing, the disk is full.
-// The message names the file and the system's reason; systemError() keeps the errno.
+// A stats CSV could not be read: it is missing or unreadable. The message names the file and the
+// system's reason; systemError() keeps the errno.
 class AnalysisFileError : public std::runtime_error
 {
 public:

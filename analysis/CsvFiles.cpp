@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "analysis/AnalysisErrors.h"
-#include "analysis/AtomicTextFile.h"
+#include "platform/AtomicFileWriter.h"
 #include "record/PlayHistory.h"
 
 namespace {
@@ -103,7 +103,9 @@ void writeStatsCsv(std::ostream& out, std::span<const RunRow> rows)
 
 void writeStatsCsvFile(const std::string& path, std::span<const RunRow> rows)
 {
-    writeFileAtomically(path, [rows](std::ostream& out) { writeStatsCsv(out, rows); });
+    AtomicFileWriter file(path);
+    writeStatsCsv(file.stream(), rows);
+    file.commit();
 }
 
 std::vector<RunRow> readStatsCsvFile(const std::string& path)
@@ -161,5 +163,7 @@ void writeHistoryCsv(std::ostream& out, const PlayHistory& history)
 
 void writeHistoryCsvFile(const std::string& path, const PlayHistory& history)
 {
-    writeFileAtomically(path, [&history](std::ostream& out) { writeHistoryCsv(out, history); });
+    AtomicFileWriter file(path);
+    writeHistoryCsv(file.stream(), history);
+    file.commit();
 }

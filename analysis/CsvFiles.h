@@ -1,7 +1,6 @@
 // The CSV files analysts read: the rows of a many-run job (stats --csv) and a run's play history
-// (export). Files are written beside the target under a temporary name and renamed over it when
-// complete, so a failed or interrupted write leaves no partial file; a target that is not a
-// regular file (a pipe, /dev/stdout) is written in place.
+// (export). Files are written through an AtomicFileWriter, so a failed or interrupted write leaves
+// no partial file; a target that is not a regular file (a pipe, /dev/stdout) is written in place.
 #pragma once
 
 #include <iosfwd>
@@ -21,7 +20,7 @@ inline constexpr const char* kHistoryCsvHeader =
 
 // Stats CSV: the header, then one line per row in the given order, LF line ends.
 void writeStatsCsv(std::ostream& out, std::span<const RunRow> rows);
-// The same bytes into a file. Throws AnalysisFileError.
+// The same bytes into a file. Throws FileWriteError.
 void writeStatsCsvFile(const std::string& path, std::span<const RunRow> rows);
 // Reads a stats CSV back. Throws AnalysisFileError when it cannot be read and AnalysisInputError
 // (naming the file and line) for a wrong header or a malformed row.
@@ -30,5 +29,5 @@ std::vector<RunRow> readStatsCsvFile(const std::string& path);
 // History CSV: the header, then one line per record; `game` counts the records from 1 and the
 // other columns are the record's fields (normal_result, bonus_result as their codes).
 void writeHistoryCsv(std::ostream& out, const PlayHistory& history);
-// The same bytes into a file. Throws AnalysisFileError.
+// The same bytes into a file. Throws FileWriteError.
 void writeHistoryCsvFile(const std::string& path, const PlayHistory& history);

@@ -1,11 +1,14 @@
 // Speed of writing and reading a .sim file of 10^7 records, against raw fwrite/fread of the same
-// bytes. Reads are measured into fresh memory (every page touched for the first time) and into
+// bytes; and of writing it block by block, as dizaruvad-cli run does, against plain write() calls
+// of the same blocks. Set TMPDIR to choose the file system (a tmpfs leaves the disk out). Reads are measured into fresh memory (every page touched for the first time) and into
 // warm memory (a buffer or history reused from the run before), since first touch dominates here.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,6 +92,59 @@ void simFileWrite(benchmark::State& state)
     for (auto _ : state) {
         settleWriteback(state);
         writeSimFile(simPath(), 1, 10'000'000, history);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileBytes));
+}
+
+// Records per block, as dizaruvad-cli run hands them to its writer.
+constexpr std::size_t kBlockRecords = std::size_t{1} << 16;
+
+// The least a program can do to stream the same bytes: open, one write() per block, close.
+bool rawBlockWrite(const PlayHistory& history)
+{
+    const int fd = ::open(rawPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    bool ok = ::write(fd, kHeader, sizeof kHeader) == static_cast<ssize_t>(sizeof kHeader);
+    const std::span<const PlayRecord> records = history.records();
+    for (std::size_t first = 0; ok && first < records.size(); first += kBlockRecords) {
+        const std::span<const PlayRecord> block = records.subspan(first, std::min(kBlockRecords, records.size() - first));
+        ok = ::write(fd, block.data(), block.size_bytes()) == static_cast<ssize_t>(block.size_bytes());
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+void rawBlockWrite(benchmark::State& state)
+{
+    const PlayHistory& history = sampleHistory();
+    for (int i = 0; i < kWarmUpWrites; ++i)
+        rawBlockWrite(history);
+    for (auto _ : state) {
+        settleWriteback(state);
+        if (!rawBlockWrite(history))
+            state.SkipWithError("raw write failed");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileBytes));
+}
+
+// The writer of dizaruvad-cli run: temporary file, blocks, flush to disk, rename.
+void simFileWriterBlocks(const PlayHistory& history)
+{
+    SimFileWriter writer(simPath(), 1, 10'000'000);
+    const std::span<const PlayRecord> records = history.records();
+    for (std::size_t first = 0; first < records.size(); first += kBlockRecords)
+        writer.write(records.subspan(first, std::min(kBlockRecords, records.size() - first)));
+    writer.finish();
+}
+
+void simFileWriterBlocks(benchmark::State& state)
+{
+    const PlayHistory& history = sampleHistory();
+    for (int i = 0; i < kWarmUpWrites; ++i)
+        simFileWriterBlocks(history);
+    for (auto _ : state) {
+        settleWriteback(state);
+        simFileWriterBlocks(history);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileBytes));
 }
@@ -190,13 +246,14 @@ public:
         ConsoleReporter::Finalize();
         const char* pairs[][2] = {
             {"writeSimFile", "raw fwrite"},
+            {"SimFileWriter blocks", "raw write blocks"},
             {"readSimFile warm", "raw fread warm"},
             {"readSimFile fresh", "raw fread fresh"},
         };
         std::printf("\n");
         for (const auto& [ours, raw] : pairs) {
             if (milliseconds_.count(ours) != 0 && milliseconds_.count(raw) != 0)
-                std::printf("%-18s %8.1f ms / %-16s %8.1f ms = %.2f\n", ours, milliseconds_[ours], raw,
+                std::printf("%-20s %8.1f ms / %-16s %8.1f ms = %.2f\n", ours, milliseconds_[ours], raw,
                             milliseconds_[raw], milliseconds_[ours] / milliseconds_[raw]);
         }
     }
@@ -221,6 +278,8 @@ int main(int argc, char** argv)
     const std::pair<const char*, void (*)(benchmark::State&)> benchmarks[] = {
         {"raw fwrite", rawFwrite},
         {"writeSimFile", simFileWrite},
+        {"raw write blocks", rawBlockWrite},
+        {"SimFileWriter blocks", simFileWriterBlocks},
         {"raw fread warm", rawFreadWarm},
         {"readSimFile warm", simFileReadWarm},
         {"raw fread fresh", rawFreadFresh},

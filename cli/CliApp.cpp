@@ -16,6 +16,7 @@
 #include "cli/CliErrors.h"
 #include "cli/Commands.h"
 #include "analysis/AnalysisErrors.h"
+#include "platform/AtomicFileWriter.h"
 #include "record/SimFile.h"
 
 #ifndef DIZARUVAD_VERSION
@@ -341,6 +342,8 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     } catch (const AnalysisFileError& error) {
         err << "dizaruvad-cli: " << error.what() << '\n';
     } catch (const SimFileError& error) {
+        err << "dizaruvad-cli: " << error.what() << '\n';
+    } catch (const FileWriteError& error) {
         err << "dizaruvad-cli: " << error.what() << '\n';
     } catch (const std::bad_alloc&) {
         err << "dizaruvad-cli: not enough memory for this command\n";

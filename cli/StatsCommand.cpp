@@ -1,12 +1,7 @@
 // dizaruvad-cli stats: many runs on every core, with reproducible substreams and shards.
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include <chrono>
 #include <ctime>
+#include <optional>
 #include <ostream>
 #include <thread>
 
@@ -15,9 +10,9 @@
 #include "cli/OptionValues.h"
 #include "cli/StatsOutput.h"
 #include "cli/TextTable.h"
-#include "analysis/AnalysisErrors.h"
 #include "analysis/CsvFiles.h"
 #include "analysis/ManyRuns.h"
+#include "platform/AtomicFileWriter.h"
 
 namespace {
 
@@ -72,29 +67,17 @@ void printProgress(std::ostream& err, const ManyRunsProgress& progress, double s
         << " M games/s, " << durationText(left) << " left   " << std::flush;
 }
 
-// Finds a CSV target that cannot be written before the runs are played, not after: a mistyped
-// folder must not cost the user the whole job. The write itself still reports any later failure.
-void checkCsvTarget(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    struct stat info;
-    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        throw AnalysisFileError(path, "Cannot write '" + path + "': it is a folder", EISDIR);
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        const int error = errno;
-        throw AnalysisFileError(path, "Cannot create '" + path + "': " + std::strerror(error), error);
-    }
-}
-
 } // namespace
 
 int statsCommand(const StatsOptions& options, std::ostream& out, std::ostream& err)
 {
     bool seedFromClock = false;
     const ManyRunsRequest request = requestOf(options, seedFromClock);
+    // The CSV file is started before the runs are played, not after: a mistyped folder must not
+    // cost the user the whole job. An interrupted job drops it.
+    std::optional<AtomicFileWriter> csvFile;
     if (options.csv)
-        checkCsvTarget(*options.csv);
+        csvFile.emplace(*options.csv);
     ManyRunsJob job(request);
     const bool showProgress = options.progress && !options.quiet;
 
@@ -120,8 +103,10 @@ int statsCommand(const StatsOptions& options, std::ostream& out, std::ostream& e
             << " runs; nothing written\n";
         return kCliInterrupted;
     }
-    if (options.csv)
-        writeStatsCsvFile(*options.csv, result.rows);
+    if (csvFile) {
+        writeStatsCsv(csvFile->stream(), result.rows);
+        csvFile->commit();
+    }
     if (options.json)
         printJson(out, summaryJson(result.summary));
     else

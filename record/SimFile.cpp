@@ -1,20 +1,14 @@
 #include "record/SimFile.h"
 
-#include "platform/TemporaryFile.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cerrno>
-#include <chrono>
-#include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -89,13 +83,6 @@ public:
     int get() const { return fd_; }
     // Hands the descriptor over to the caller.
     void release() { fd_ = -1; }
-    // Closes now and returns 0 or the errno of a failed close.
-    int close()
-    {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result == 0 ? 0 : errno;
-    }
 
 private:
     int fd_;
@@ -103,39 +90,20 @@ private:
 
 // ---- writing ----
 
-// Returns 0 or the errno of the failed write.
-int writeAll(int fd, const unsigned char* data, std::size_t size)
-{
-    while (size > 0) {
-        // The kernel writes at most about 2 GiB per call and reports the rest as a short write.
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (written == 0)
-            return ENOSPC;
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return 0;
-}
-
-int writeHeader(int fd, int setting, int playCount)
+void writeHeader(AtomicFileWriter& file, int setting, int playCount)
 {
     unsigned char header[kSimHeaderBytes];
     storeLittleEndian(header, kSimFileFormat);
     storeLittleEndian(header + 4, setting);
     storeLittleEndian(header + 8, playCount);
-    return writeAll(fd, header, sizeof header);
+    file.write(header, sizeof header);
 }
 
-int writeRecords(int fd, std::span<const PlayRecord> records)
+void writeRecords(AtomicFileWriter& file, std::span<const PlayRecord> records)
 {
     if constexpr (kLittleEndianHost) {
         // The records in memory are the file's bytes already: hand them over in one piece.
-        return writeAll(fd, reinterpret_cast<const unsigned char*>(records.data()), records.size_bytes());
+        file.write(records.data(), records.size_bytes());
     } else {
         std::vector<PlayRecord> chunk;
         chunk.reserve(std::min(records.size(), kSwapChunkRecords));
@@ -144,117 +112,10 @@ int writeRecords(int fd, std::span<const PlayRecord> records)
             chunk.assign(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(count));
             for (PlayRecord& record : chunk)
                 swapFieldBytes(record);
-            if (const int error = writeAll(fd, reinterpret_cast<const unsigned char*>(chunk.data()),
-                                           count * sizeof(PlayRecord)))
-                return error;
+            file.write(chunk.data(), count * sizeof(PlayRecord));
             records = records.subspan(count);
         }
-        return 0;
     }
-}
-
-int writeContents(int fd, int setting, int playCount, std::span<const PlayRecord> records)
-{
-    if (const int error = writeHeader(fd, setting, playCount))
-        return error;
-    return writeRecords(fd, records);
-}
-
-std::uint64_t nextNameBits()
-{
-    // Unique enough between processes and calls; O_EXCL settles any clash.
-    static std::atomic<std::uint64_t> counter{0};
-    std::uint64_t bits = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())
-                         ^ (static_cast<std::uint64_t>(::getpid()) << 40)
-                         ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15u);
-    // splitmix64 finaliser, so that neighbouring inputs give unrelated names
-    bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9u;
-    bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBu;
-    return bits ^ (bits >> 31);
-}
-
-// Creates an empty file with a fresh name in the folder of target, opened with the given mode
-// (which the umask, or the folder's default ACL, narrows), and lists it in temporary before the
-// file exists, so that no moment passes where a signal would leave it behind. Returns the fd or
-// -1 (errno set).
-int createTemporaryBeside(const std::string& target, mode_t mode, std::optional<TemporaryFile>& temporary)
-{
-    static constexpr char kNameChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::uint64_t bits = nextNameBits();
-        std::string name = ".dizaruvad-";
-        for (int i = 0; i < 10; ++i, bits /= 62)
-            name += kNameChars[bits % 62];
-        temporary.emplace(folder + name + ".tmp");
-        const int fd = ::open(temporary->path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0)
-            return fd;
-        // Not ours to remove: a file of that name was there already, or none was made.
-        const int error = errno;
-        temporary->release();
-        temporary.reset();
-        errno = error;
-        if (error != EEXIST)
-            return -1;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-// The file a path names once its symbolic links are followed, as open() would follow them: the
-// link itself when it leads nowhere yet, so that writing creates the file it names. Links are
-// followed one at a time (a link's relative target is read from the link's folder); a loop or
-// an unreadable link stops the walk where it is, and the write then reports what fails there.
-std::string followLinks(std::string path)
-{
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat info;
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return path;
-        std::string link(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
-        if (length <= 0 || static_cast<std::size_t>(length) >= link.size())
-            return path;
-        link.resize(static_cast<std::size_t>(length));
-        const std::size_t slash = path.rfind('/');
-        if (link.front() == '/' || slash == std::string::npos)
-            path = link;
-        else
-            path = path.substr(0, slash + 1) + link;
-    }
-    return path;
-}
-
-// Gives the replacement the owner and permissions of the file it replaces, as far as the system
-// lets this user: the group where the user belongs to it, the owner only for a privileged user.
-// Done before the contents go in, so the data is never readable more widely than before.
-void takeOwnerAndMode(int fd, const struct stat& replaced)
-{
-    struct stat created;
-    if (::fstat(fd, &created) == 0 && (created.st_uid != replaced.st_uid || created.st_gid != replaced.st_gid)
-        && ::fchown(fd, replaced.st_uid, replaced.st_gid) != 0
-        && ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) != 0) {
-        // Not permitted: the file stays this user's, as any file the user creates.
-    }
-    // After the owner, since a change of owner clears the set-user-ID and set-group-ID bits.
-    if (::fchmod(fd, replaced.st_mode & 07777) != 0) {
-        // A file system without permissions (FAT) keeps its own.
-    }
-}
-
-// Devices and pipes cannot be replaced by a rename; they take the bytes directly.
-void writeInPlace(const std::string& path, const std::string& target, int setting, int playCount,
-                  const PlayHistory& history)
-{
-    FileDescriptor file(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    if (file.get() < 0)
-        failSystem(Kind::CannotCreate, path, "Cannot open for writing", errno);
-    if (const int error = writeContents(file.get(), setting, playCount, history.records()))
-        failSystem(Kind::WriteFailed, path, "Cannot write", error);
-    if (const int error = file.close())
-        failSystem(Kind::WriteFailed, path, "Cannot finish writing", error);
 }
 
 // ---- reading ----
@@ -372,35 +233,9 @@ SimFileError::SimFileError(Kind kind, const std::string& path, const std::string
 
 void writeSimFile(const std::string& path, int setting, int playCount, const PlayHistory& history)
 {
-    // Writing through a symbolic link updates the file it names instead of replacing the link.
-    const std::string target = followLinks(path);
-    struct stat existing;
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    // A loop of links names no file: refused as open() refuses it, the links left as they are.
-    if (!exists && errno == ELOOP)
-        failSystem(Kind::CannotCreate, path, "Cannot create", ELOOP);
-    const bool replacing = exists && S_ISREG(existing.st_mode);
-    if (exists && !replacing && !S_ISDIR(existing.st_mode)) {
-        writeInPlace(path, target, setting, playCount, history);
-        return;
-    }
-
-    // A file that replaces another starts private and takes the other's mode; a new one gets the
-    // permissions of any new file (mode 0666 less the umask).
-    std::optional<TemporaryFile> temporary;
-    FileDescriptor file(createTemporaryBeside(target, replacing ? 0600 : 0666, temporary));
-    if (file.get() < 0)
-        failSystem(Kind::CannotCreate, path, "Cannot create", errno);
-    if (replacing)
-        takeOwnerAndMode(file.get(), existing);
-
-    int error = writeContents(file.get(), setting, playCount, history.records());
-    const int closeError = file.close();
-    if (error != 0 || closeError != 0)
-        failSystem(Kind::WriteFailed, path, "Cannot write", error != 0 ? error : closeError);
-    if (::rename(temporary->path().c_str(), target.c_str()) != 0)
-        failSystem(Kind::CannotReplace, path, "Cannot replace", errno);
-    temporary->release();
+    SimFileWriter writer(path, setting, playCount);
+    writer.write(history.records());
+    writer.finish();
 }
 
 SimFileContents readSimFile(const std::string& path, const ReadMemoryCheck& memory)
@@ -603,72 +438,17 @@ void SimFileReader::checkShowable() const
     ::checkShowable(path_, records_, lastGames_);
 }
 
-SimFileWriter::SimFileWriter(const std::string& path, int setting, int playCount)
-    : path_(path)
-    , target_(followLinks(path))
+SimFileWriter::SimFileWriter(const std::string& path, int setting, int playCount) : file_(path)
 {
-    // The same choices as writeSimFile: in place for a device or a pipe, else a temporary file
-    // beside the target that takes a replaced file's mode and owner.
-    struct stat existing;
-    const bool exists = ::stat(target_.c_str(), &existing) == 0;
-    const bool replacing = exists && S_ISREG(existing.st_mode);
-    if (exists && !replacing && !S_ISDIR(existing.st_mode)) {
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd_ < 0)
-            failSystem(Kind::CannotCreate, path, "Cannot open for writing", errno);
-    } else {
-        fd_ = createTemporaryBeside(target_, replacing ? 0600 : 0666, temporary_);
-        if (fd_ < 0)
-            failSystem(Kind::CannotCreate, path, "Cannot create", errno);
-        if (replacing)
-            takeOwnerAndMode(fd_, existing);
-    }
-    if (const int error = writeHeader(fd_, setting, playCount))
-        fail(error);
-}
-
-SimFileWriter::~SimFileWriter()
-{
-    abandon();
-}
-
-void SimFileWriter::abandon()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
-    temporary_.reset(); // removes the temporary file
-}
-
-void SimFileWriter::fail(int error)
-{
-    abandon();
-    failSystem(Kind::WriteFailed, path_, "Cannot write", error);
+    writeHeader(file_, setting, playCount);
 }
 
 void SimFileWriter::write(std::span<const PlayRecord> records)
 {
-    if (fd_ < 0)
-        throw std::logic_error("SimFileWriter::write after finish or failure");
-    if (const int error = writeRecords(fd_, records))
-        fail(error);
+    writeRecords(file_, records);
 }
 
 void SimFileWriter::finish()
 {
-    if (fd_ < 0)
-        throw std::logic_error("SimFileWriter::finish after finish or failure");
-    const int closeResult = ::close(fd_);
-    fd_ = -1;
-    if (closeResult != 0)
-        fail(errno);
-    if (!temporary_)
-        return; // written in place
-    if (::rename(temporary_->path().c_str(), target_.c_str()) != 0) {
-        const int error = errno;
-        abandon();
-        failSystem(Kind::CannotReplace, path_, "Cannot replace", error);
-    }
-    temporary_->release();
-    temporary_.reset();
+    file_.commit();
 }

@@ -10,21 +10,17 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/AtomicFileWriter.h"
 #include "platform/AvailableMemory.h"
 #include "record/PlayHistory.h"
-#include "platform/TemporaryFile.h"
 
-// Why a simulation file could not be read or written. The message names the file and, where the
-// system gave one, its reason; the caller picks what to show.
+// Why a simulation file could not be read (a write throws FileWriteError, as every save does).
+// The message names the file and, where the system gave one, its reason; the caller picks what
+// to show.
 class SimFileError : public std::runtime_error
 {
 public:
     enum class Kind {
-        // Writing
-        CannotCreate,  // the folder is missing or not writable, the name is not usable
-        WriteFailed,   // a write or the close failed: disk full, I/O error, file size limit
-        CannotReplace, // the finished file could not take the target's place
-        // Reading
         CannotOpen,       // missing, unreadable or a folder
         ReadFailed,       // the system reported an error while reading
         NotDizaruvadFile, // shorter than 4 bytes, or the format number is not 3
@@ -58,41 +54,29 @@ struct SimFileContents
     PlayHistory history;
 };
 
-// Writes the header and every record of history to path. The file is written beside the target
-// under a temporary name and renamed over it only once complete, so a failed write leaves an
-// existing file as it was and no temporary file behind (nor does an interrupting signal in a
-// program that called removeTemporaryFilesOnInterrupt()). A replaced file's mode is kept, and
-// its owner as far as permitted; a hard link to it keeps the old contents. A symbolic link is
-// written through: the file it names is replaced, or created when missing. An existing target
-// that is not a regular file (a device, a pipe) is written in place. Throws SimFileError.
+// Writes the header and every record of history to path through an AtomicFileWriter: a failed
+// or interrupted write leaves an existing file as it was and no temporary file behind; a
+// replaced file keeps its mode and owner, a symbolic link is written through, a device or a pipe
+// is written in place. Throws FileWriteError.
 void writeSimFile(const std::string& path, int setting, int playCount, const PlayHistory& history);
 
 // Writes a file block by block, for a run too large to keep: the same file as writeSimFile of
-// all the blocks' records, through the same temporary file and rename (or in place for a device
-// or a pipe), with the same mode, owner and link handling. Until finish() the target is
-// untouched; an unfinished writer removes its temporary file, as an interrupting signal does. Each operation throws SimFileError on failure, after which the writer is spent.
+// all the blocks' records, through the same AtomicFileWriter. Until finish() the target is
+// untouched; an unfinished writer removes its temporary file, as an interrupting signal does.
+// Each operation throws FileWriteError on failure, after which the writer is spent.
 class SimFileWriter
 {
 public:
-    // Creates the temporary file (or opens a device in place) and writes the header.
+    // Starts the file (AtomicFileWriter) and writes the header.
     SimFileWriter(const std::string& path, int setting, int playCount);
-    ~SimFileWriter();
-    SimFileWriter(const SimFileWriter&) = delete;
-    SimFileWriter& operator=(const SimFileWriter&) = delete;
 
     // Appends records after those written before.
     void write(std::span<const PlayRecord> records);
-    // Closes the file and renames it over the target.
+    // Puts the file in place.
     void finish();
 
 private:
-    void abandon();
-    [[noreturn]] void fail(int error);
-
-    std::string path_;
-    std::string target_;
-    std::optional<TemporaryFile> temporary_; // empty when writing in place
-    int fd_ = -1;
+    AtomicFileWriter file_;
 };
 
 // The memory check a read makes before it takes any memory, from the size of a regular file.

@@ -5,20 +5,17 @@
 
 #include <QFile>
 
+#include "platform/AtomicFileWriter.h"
 #include "record/SimFile.h"
 
 namespace {
 
-bool isWriting(SimFileError::Kind kind)
+QString details(const std::string& path, int systemError, bool writing)
 {
-    switch (kind) {
-    case SimFileError::Kind::CannotCreate:
-    case SimFileError::Kind::WriteFailed:
-    case SimFileError::Kind::CannotReplace:
-        return true;
-    default:
-        return false;
-    }
+    QString text = QStringLiteral("ファイル: ") + QFile::decodeName(QByteArray::fromStdString(path));
+    if (systemError != 0)
+        text += QStringLiteral("\n理由: ") + fileErrorReason(systemError, writing);
+    return text;
 }
 
 } // namespace
@@ -47,6 +44,8 @@ QString fileErrorReason(int systemError, bool writing)
         return QStringLiteral("メモリが足りません。");
     case ENAMETOOLONG:
         return QStringLiteral("ファイル名が長すぎます。");
+    case ELOOP:
+        return QStringLiteral("シンボリックリンクが循環しています。");
     default:
         return QString::fromLocal8Bit(std::strerror(systemError));
     }
@@ -54,8 +53,10 @@ QString fileErrorReason(int systemError, bool writing)
 
 QString fileErrorDetails(const SimFileError& error)
 {
-    QString text = QStringLiteral("ファイル: ") + QFile::decodeName(QByteArray::fromStdString(error.path()));
-    if (error.systemError() != 0)
-        text += QStringLiteral("\n理由: ") + fileErrorReason(error.systemError(), isWriting(error.kind()));
-    return text;
+    return details(error.path(), error.systemError(), false);
+}
+
+QString fileErrorDetails(const FileWriteError& error)
+{
+    return details(error.path(), error.systemError(), true);
 }

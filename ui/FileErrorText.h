@@ -4,10 +4,13 @@
 
 #include <QString>
 
+class FileWriteError;
 class SimFileError;
 
 // "ファイル: <path>" and, where the system gave a cause, "理由: <reason>", one per line.
 QString fileErrorDetails(const SimFileError& error);
+// The same for any file that could not be written (.sim, CSV, PNG).
+QString fileErrorDetails(const FileWriteError& error);
 
 // The reason for errno `systemError`; writing tells a missing folder from a missing file.
 QString fileErrorReason(int systemError, bool writing);

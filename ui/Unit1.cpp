@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "platform/AtomicFileWriter.h"
 #include "record/BatchFileName.h"
 #include "ui/FileErrorText.h"
 #include "report/GameRows.h"
@@ -428,7 +429,7 @@ void TMainForm::RunBatchSimulation()
         ui->ProgressBar1->setValue(static_cast<int>(std::int64_t{100} * i / count));
         try {
             writeSimFile(path, setting, games, *history_);
-        } catch (const SimFileError&) {
+        } catch (const FileWriteError&) {
             // The run in hand is not written and no later run is made; earlier files stay.
             ui->ProgressBar1->setValue(progressBefore);
             setMessage(kBatchAborted);
@@ -585,7 +586,7 @@ void TMainForm::FileSaveMenuClick()
     try {
         writeSimFile(localPath(SaveDialog.fileName()), setting, games, *history_);
         setMessage(kSaved);
-    } catch (const SimFileError& error) {
+    } catch (const FileWriteError& error) {
         showError(kSaveFailed + QLatin1Char('\n') + fileErrorDetails(error));
         setMessage(kSaveFailedStatus);
     }

@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "analysis/AnalysisErrors.h"
-#include "analysis/AtomicTextFile.h"
+#include "platform/AtomicFileWriter.h"
 #include "record/PlayHistory.h"
 
 namespace fs = std::filesystem;
@@ -119,26 +119,19 @@ TEST_F(CsvFilesTest, HistoryCsvHasOneLinePerRecordInRecordOrder)
 TEST_F(CsvFilesTest, FailedWritesLeaveTheOldFileAndNoTemporary)
 {
     put(path("keep.csv"), "old");
-    EXPECT_THROW(writeFileAtomically(path("keep.csv"),
-                                     [](std::ostream& out) {
-                                         out << std::string(200000, 'x');
-                                         throw std::runtime_error("stopped");
-                                     }),
-                 std::runtime_error);
-    EXPECT_EQ(bytesOf(path("keep.csv")), "old");
-    EXPECT_EQ(entries(), 1u);
-
     try {
         writeStatsCsvFile(path("no-such-folder/runs.csv"), sampleRows());
         FAIL();
-    } catch (const AnalysisFileError& error) {
+    } catch (const FileWriteError& error) {
         EXPECT_EQ(error.systemError(), ENOENT);
         EXPECT_EQ(error.path(), path("no-such-folder/runs.csv"));
     }
 
     // A folder in the way: nothing can be renamed over it.
     fs::create_directory(path("folder.csv"));
-    EXPECT_THROW(writeStatsCsvFile(path("folder.csv"), sampleRows()), AnalysisFileError);
+    EXPECT_THROW(writeStatsCsvFile(path("folder.csv"), sampleRows()), FileWriteError);
+    EXPECT_THROW(writeHistoryCsvFile(path("folder.csv"), PlayHistory()), FileWriteError);
+    EXPECT_EQ(bytesOf(path("keep.csv")), "old");
     EXPECT_EQ(entries(), 2u);
 
     // A full device is written in place, and its error reported.
@@ -146,7 +139,7 @@ TEST_F(CsvFilesTest, FailedWritesLeaveTheOldFileAndNoTemporary)
         try {
             writeStatsCsvFile("/dev/full", sampleRows());
             FAIL();
-        } catch (const AnalysisFileError& error) {
+        } catch (const FileWriteError& error) {
             EXPECT_EQ(error.systemError(), ENOSPC);
         }
     }

@@ -93,8 +93,8 @@ TEST_F(SimFileBlocksTest, WriterRefusesAMissingFolderBeforeAnyRecord)
     try {
         SimFileWriter writer(pathOf("missing/run.sim"), 1, 1);
         FAIL() << "no error";
-    } catch (const SimFileError& error) {
-        EXPECT_EQ(error.kind(), Kind::CannotCreate);
+    } catch (const FileWriteError& error) {
+        EXPECT_EQ(error.kind(), FileWriteError::Kind::CannotCreate);
         EXPECT_EQ(error.systemError(), ENOENT);
     }
 }

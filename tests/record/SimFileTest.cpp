@@ -26,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
 using Kind = SimFileError::Kind;
+using WriteKind = FileWriteError::Kind;
 
 Bytes littleEndian(std::initializer_list<std::int32_t> values)
 {
@@ -123,11 +124,11 @@ Kind kindOfReading(const std::string& path)
     return {};
 }
 
-Kind kindOfWriting(const std::string& path, const PlayHistory& history)
+WriteKind kindOfWriting(const std::string& path, const PlayHistory& history)
 {
     try {
         writeSimFile(path, 1, 1, history);
-    } catch (const SimFileError& error) {
+    } catch (const FileWriteError& error) {
         EXPECT_EQ(error.path(), path);
         EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
         EXPECT_NE(std::string(error.what()).find(std::strerror(error.systemError())), std::string::npos)
@@ -296,7 +297,7 @@ TEST_F(SimFileTest, CannotCreateInAMissingFolderOrUnderAFile)
     put("plain", Bytes{1});
     for (const char* name : {"missing/run.sim", "plain/run.sim"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(kindOfWriting(pathOf(name), sampleHistory(3)), Kind::CannotCreate);
+        EXPECT_EQ(kindOfWriting(pathOf(name), sampleHistory(3)), WriteKind::CannotCreate);
     }
     EXPECT_EQ(namesInFolder(), std::vector<std::string>{"plain"});
 }
@@ -313,11 +314,11 @@ TEST_F(SimFileTest, FailedWriteLeavesTheExistingFileAndNoTemporaryFile)
     rlimit limit = previousLimit;
     limit.rlim_cur = 1000;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const Kind kind = kindOfWriting(path, sampleHistory(100));
+    const WriteKind kind = kindOfWriting(path, sampleHistory(100));
     ::setrlimit(RLIMIT_FSIZE, &previousLimit);
     std::signal(SIGXFSZ, previousHandler);
 
-    EXPECT_EQ(kind, Kind::WriteFailed);
+    EXPECT_EQ(kind, WriteKind::WriteFailed);
     EXPECT_EQ(contentsOf(path), old);
     EXPECT_EQ(namesInFolder(), std::vector<std::string>{"run.sim"});
 }
@@ -327,7 +328,7 @@ TEST_F(SimFileTest, FailedReplaceLeavesTheTargetAndNoTemporaryFile)
     fs::create_directory(pathOf("taken.sim"));
     put("taken.sim/inside", Bytes{1});
 
-    EXPECT_EQ(kindOfWriting(pathOf("taken.sim"), sampleHistory(3)), Kind::CannotReplace);
+    EXPECT_EQ(kindOfWriting(pathOf("taken.sim"), sampleHistory(3)), WriteKind::CannotReplace);
     EXPECT_EQ(namesInFolder(), std::vector<std::string>{"taken.sim"});
     EXPECT_TRUE(fs::exists(pathOf("taken.sim/inside")));
 }
@@ -339,7 +340,7 @@ TEST_F(SimFileTest, DeviceIsWrittenInPlaceAndAFullOneReported)
     if (::mknod(full.c_str(), S_IFCHR | 0666, ::makedev(1, 7)) != 0)
         GTEST_SKIP() << "cannot make a device node: " << std::strerror(errno);
 
-    EXPECT_EQ(kindOfWriting(full, sampleHistory(3)), Kind::WriteFailed);
+    EXPECT_EQ(kindOfWriting(full, sampleHistory(3)), WriteKind::WriteFailed);
     EXPECT_TRUE(fs::is_character_file(full));
     EXPECT_EQ(namesInFolder(), std::vector<std::string>{"full"});
 }

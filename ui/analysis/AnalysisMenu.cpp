@@ -14,9 +14,10 @@
 #include "record/PlayHistory.h"
 #include "ui/analysis/SettingEstimateWindow.h"
 #include "ui/analysis/TheoryWindow.h"
+#include "ui/FileErrorText.h"
 #include "ui/UserDialogs.h"
-#include "analysis/AnalysisErrors.h"
 #include "analysis/CsvFiles.h"
+#include "platform/AtomicFileWriter.h"
 
 namespace {
 
@@ -132,8 +133,8 @@ void AnalysisMenu::exportCsv()
     try {
         writeHistoryCsvFile(QFile::encodeName(*chosen).toStdString(), *history_);
         setMessage(kCsvSaved);
-    } catch (const AnalysisFileError& error) {
-        dialogs_->showError(&window_, kCsvFailed + QLatin1Char('\n') + QString::fromUtf8(error.what()));
+    } catch (const FileWriteError& error) {
+        dialogs_->showError(&window_, kCsvFailed + QLatin1Char('\n') + fileErrorDetails(error));
         setMessage(kCsvFailedStatus);
     }
 }
@@ -153,7 +154,7 @@ void AnalysisMenu::saveGraphs()
         const QString failure = saveWidgetPng(chart, path);
         if (!failure.isEmpty()) {
             // Pictures saved before stay; the rest are not tried.
-            dialogs_->showError(&window_, kGraphsFailed + QLatin1Char('\n') + path + QStringLiteral(": ") + failure);
+            dialogs_->showError(&window_, kGraphsFailed + QLatin1Char('\n') + failure);
             setMessage(kGraphsFailedStatus);
             return;
         }

@@ -1,9 +1,15 @@
 #include "ui/analysis/GraphImages.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QImageWriter>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QWidget>
+
+#include <cerrno>
+
+#include "platform/AtomicFileWriter.h"
+#include "ui/FileErrorText.h"
 
 QString taggedFileName(const QString& base, const QString& tag)
 {
@@ -17,16 +23,21 @@ QString taggedFileName(const QString& base, const QString& tag)
 
 QString saveWidgetPng(QWidget& widget, const QString& path)
 {
-    const QPixmap picture = widget.grab();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    QImageWriter writer(&file, "png");
-    if (!writer.write(picture.toImage())) {
-        file.cancelWriting();
-        return writer.errorString();
+    const std::string localPath = QFile::encodeName(path).toStdString();
+    try {
+        // The picture is encoded in memory first; the file then gets it through the writer every
+        // save uses.
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        if (!writer.write(widget.grab().toImage()))
+            throw FileWriteError(FileWriteError::Kind::WriteFailed, localPath, ENOMEM);
+        AtomicFileWriter file(localPath);
+        file.write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        file.commit();
+    } catch (const FileWriteError& error) {
+        return fileErrorDetails(error);
     }
-    if (!file.commit())
-        return file.errorString();
     return {};
 }

@@ -1,5 +1,5 @@
 // Pictures of charts as PNG files: names tagged the way a batch tags its files, each file
-// written whole under a temporary name and renamed into place.
+// written whole through the AtomicFileWriter every save uses.
 #pragma once
 
 #include <QString>
@@ -12,5 +12,6 @@ class QWidget;
 QString taggedFileName(const QString& base, const QString& tag);
 
 // Saves what widget shows, at its present size, as a PNG file at path. An existing file is
-// replaced only by a complete picture. Returns an empty text on success, else the reason.
+// replaced only by a complete picture. Returns an empty text on success, else the file and the
+// reason, as fileErrorDetails() gives them.
 QString saveWidgetPng(QWidget& widget, const QString& path);

@@ -27,9 +27,11 @@
 #include "ui/analysis/CopyableTable.h"
 #include "ui/analysis/GraphImages.h"
 #include "report/NumberText.h"
+#include "ui/FileErrorText.h"
 #include "ui/UserDialogs.h"
 #include "analysis/AnalysisErrors.h"
 #include "analysis/CsvFiles.h"
+#include "platform/AtomicFileWriter.h"
 
 namespace {
 
@@ -518,8 +520,8 @@ void ManyRunsDialog::saveCsv()
     csvFileName_ = *chosen;
     try {
         writeStatsCsvFile(QFile::encodeName(*chosen).toStdString(), outcome_->result.rows);
-    } catch (const AnalysisFileError& error) {
-        dialogs_.showError(this, kCsvFailed + QLatin1Char('\n') + QString::fromUtf8(error.what()));
+    } catch (const FileWriteError& error) {
+        dialogs_.showError(this, kCsvFailed + QLatin1Char('\n') + fileErrorDetails(error));
     }
 }
 
@@ -535,5 +537,5 @@ void ManyRunsDialog::savePng()
     pngFileName_ = *chosen;
     const QString failure = saveWidgetPng(*histogram_, *chosen);
     if (!failure.isEmpty())
-        dialogs_.showError(this, kPngFailed + QLatin1Char('\n') + *chosen + QStringLiteral(": ") + failure);
+        dialogs_.showError(this, kPngFailed + QLatin1Char('\n') + failure);
 }

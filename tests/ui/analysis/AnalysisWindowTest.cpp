@@ -530,8 +530,10 @@ void AnalysisWindowTest::failedCsvExportIsReportedAndKeepsTheOldFile()
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldHandler);
     }
-    QCOMPARE(dialogs->errors.size(), 1);
-    QVERIFY(dialogs->errors.front().startsWith(QStringLiteral("CSVファイルに出力できませんでした。")));
+    // The file and the reason, in the words a failed 保存 uses.
+    QCOMPARE(dialogs->errors, QStringList{QStringLiteral("CSVファイルに出力できませんでした。\nファイル: ")
+                                          + path(QStringLiteral("keep.csv"))
+                                          + QStringLiteral("\n理由: ファイルが大きすぎます。")});
     QCOMPARE(message(), QStringLiteral("CSVファイルの出力に失敗しました"));
     QCOMPARE(fileBytes(path(QStringLiteral("keep.csv"))), QByteArray("old contents\n"));
 
@@ -539,7 +541,10 @@ void AnalysisWindowTest::failedCsvExportIsReportedAndKeepsTheOldFile()
     dialogs->errors.clear();
     dialogs->choose(path(QStringLiteral("no/such/folder.csv")));
     action("AnalysisCsvMenu")->trigger();
-    QCOMPARE(dialogs->errors.size(), 1);
+    QCOMPARE(dialogs->errors, QStringList{QStringLiteral("CSVファイルに出力できませんでした。\nファイル: ")
+                                          + path(QStringLiteral("no/such/folder.csv"))
+                                          + QStringLiteral("\n理由: 保存先のフォルダがありません。")});
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("keep.csv")});
 }
 
 void AnalysisWindowTest::graphImagesAreSavedAtTheChartsSizes()
@@ -559,10 +564,12 @@ void AnalysisWindowTest::graphImagesAreSavedAtTheChartsSizes()
     }
     QVERIFY(dialogs->errors.isEmpty());
 
-    // A folder that does not exist: one error box, no picture.
+    // A folder that does not exist: one error box, in the words a failed 保存 uses, no picture.
     dialogs->choose(path(QStringLiteral("missing/graph.png")));
     action("AnalysisGraphMenu")->trigger();
-    QCOMPARE(dialogs->errors.size(), 1);
+    QCOMPARE(dialogs->errors, QStringList{QStringLiteral("グラフ画像を保存できませんでした。\nファイル: ")
+                                          + path(QStringLiteral("missing/graph_slump.png"))
+                                          + QStringLiteral("\n理由: 保存先のフォルダがありません。")});
     QCOMPARE(message(), QStringLiteral("グラフ画像の保存に失敗しました"));
 }
 
