@@ -31,12 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = FileWriteError::Kind;
 
-std::string bytesOf(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 void writeWhole(const std::string& path, const std::string& bytes)
 {
     AtomicFileWriter file(path);
