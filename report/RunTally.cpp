@@ -31,21 +31,32 @@ void RunTally::add(std::span<const PlayRecord> records)
     if (records.empty())
         return;
     // Four histograms, one per record of a group of four, so that a stretch of one result does
-    // not wait on one counter. Games inside a bonus count in a ninth counter, never read, which
-    // spares a branch that such stretches would make hard to predict where they start and end.
-    constexpr std::uint32_t kBonusKey = 8;
-    std::array<std::array<std::int64_t, kBonusKey + 1>, 4> lanes{};
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const PlayRecord& record = records[i];
-        const std::uint32_t key =
-            record.isBonusGame() ? kBonusKey
-                                 : std::min(static_cast<std::uint32_t>(record.normalResultHistory), std::uint32_t{kNoSymbolCode});
-        ++lanes[i % 4][key];
+    // not wait on one counter. They are indexed by row symbol, so that games inside a bonus take
+    // counters of their own, never read, instead of a branch. A lane counts a quarter of the
+    // records handed over at once, which 32 bits hold for any run a history can hold.
+    std::array<std::array<std::uint32_t, 16>, 4> lanes{};
+    const PlayRecord* const data = records.data();
+    const auto tally = [&](std::size_t i, std::array<std::uint32_t, 16>& lane) __attribute__((always_inline)) {
+        const PlayRecord& record = data[i];
+        const bool normal = !record.isBonusGame();
+        const std::uint32_t code =
+            std::min(static_cast<std::uint32_t>(record.normalResultHistory), std::uint32_t{kNoSymbolCode});
+        const std::uint32_t symbol = code | (normal ? 0u : kBonusSymbolFlag);
+        ++lane[symbol];
         // Only normal games touch the bonus list: one that wins a bonus, or the first one after a
         // bonus (gap 1), which closes the row waiting for that bonus's gain.
-        if (key == NormalBig || key == NormalReg || (key != kBonusKey && record.gapHistory == 1)) [[unlikely]]
-            bonusEvent(record, i != 0 ? records[i - 1].medalHistory : lastMedals_);
+        if (symbol == NormalBig || symbol == NormalReg || (normal & (record.gapHistory == 1))) [[unlikely]]
+            bonusEvent(record, i != 0 ? data[i - 1].medalHistory : lastMedals_);
+    };
+    std::size_t i = 0;
+    for (; i + 4 <= records.size(); i += 4) {
+        tally(i, lanes[0]);
+        tally(i + 1, lanes[1]);
+        tally(i + 2, lanes[2]);
+        tally(i + 3, lanes[3]);
     }
+    for (; i < records.size(); ++i)
+        tally(i, lanes[0]);
     for (const auto& lane : lanes)
         for (std::size_t code = 0; code < counts_.size(); ++code)
             counts_[code] += lane[code];
