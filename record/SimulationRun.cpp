@@ -46,6 +46,8 @@ void playRun(Slot& slot, PlayHistory& history, std::int32_t plays, RunFollower* 
         // not grow the history for records it will not need.
         const std::size_t room = history.capacity() - history.size();
         const std::size_t block = room != 0 ? std::min(room, kHistoryBlockRecords) : kHistoryBlockRecords;
+        if (room == 0 && follower)
+            follower->recordsMoving(); // the history grows, which may move it
         const std::span<PlayRecord> records = history.appendUninitialized(block);
         const std::size_t played = playRecords(slot, GlobalRandom(), plays, records);
         history.truncate(history.size() - block + played);

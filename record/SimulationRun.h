@@ -32,14 +32,17 @@ int chooseSetting(Slot& slot, SettingChoice choice);
 // records itself: call it until slot.totalGames reaches plays.
 std::size_t playRecords(Slot& slot, RandomEngine& random, std::int32_t plays, std::span<PlayRecord> out);
 
-// A reader of a run's records that playRun tells of each block of records it writes, on the run's
-// thread, right after writing it.
+// A reader of a run's records that follows the run as it writes them, on a thread of its own. playRun
+// tells it of every block of records it finishes, and of any move of the records in memory.
 class RunFollower
 {
 public:
     virtual ~RunFollower() = default;
-    // The records just written, after those of the blocks before.
+    // The records just written, after those of the blocks before: they stay as they are, where
+    // they are, until recordsMoving().
     virtual void recordsWritten(std::span<const PlayRecord> records) = 0;
+    // The history is about to move its records elsewhere: stop reading them before returning.
+    virtual void recordsMoving() = 0;
 };
 
 // Second half: clears the run's counters and plays until the machine has played `plays` normal

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
+
+#include "platform/UsableCores.h"
 
 namespace {
 
@@ -58,9 +61,93 @@ void tallyAndScan(std::span<const PlayRecord> records, RunTally& tally, SlumpLin
 
 } // namespace
 
+RunReportFollower::RunReportFollower()
+{
+    // On a single core a second thread would only take turns with the run.
+    if (usableCores() < 2)
+        return;
+    try {
+        thread_ = std::thread([this] { follow(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the run's thread reads each block as it is written.
+    }
+}
+
+RunReportFollower::~RunReportFollower()
+{
+    if (!thread_.joinable())
+        return;
+    {
+        const std::lock_guard lock(mutex_);
+        pending_.clear();
+        ending_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void RunReportFollower::follow()
+{
+    std::vector<std::span<const PlayRecord>> taken;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return !pending_.empty() || ending_; });
+        if (pending_.empty())
+            return;
+        taken.swap(pending_);
+        reading_ = true;
+        lock.unlock();
+        try {
+            for (const std::span<const PlayRecord> records : taken)
+                tallyAndScan(records, tally_, lineScanner_);
+        } catch (...) {
+            lock.lock();
+            failure_ = std::current_exception();
+            pending_.clear();
+            reading_ = false;
+            changed_.notify_all();
+            return;
+        }
+        taken.clear();
+        lock.lock();
+        reading_ = false;
+        changed_.notify_all();
+    }
+}
+
 void RunReportFollower::recordsWritten(std::span<const PlayRecord> records)
 {
-    tallyAndScan(records, tally_, lineScanner_);
+    if (!thread_.joinable()) {
+        tallyAndScan(records, tally_, lineScanner_);
+        return;
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        if (failure_)
+            return;
+        pending_.push_back(records);
+    }
+    changed_.notify_all();
+}
+
+void RunReportFollower::recordsMoving()
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return pending_.empty() && !reading_; });
+}
+
+void RunReportFollower::finish()
+{
+    if (thread_.joinable()) {
+        {
+            const std::lock_guard lock(mutex_);
+            ending_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    if (failure_)
+        std::rethrow_exception(failure_);
 }
 
 RunReport::RunReport(std::shared_ptr<const PlayHistory> history, const ReportProgress& progress)
@@ -88,6 +175,12 @@ void RunReport::rebuild(std::shared_ptr<const PlayHistory> history, RunReportFol
                         const ReportProgress& progress)
 {
     start(std::move(history));
+    try {
+        followed.finish();
+    } catch (...) {
+        clear();
+        throw;
+    }
     // The follower was told of a start of these records, unless it followed another run.
     if (followed.tally_.recordCount() <= records_.size()) {
         std::swap(tally_, followed.tally_);

@@ -4,13 +4,17 @@
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "record/PlayHistory.h"
@@ -23,19 +27,37 @@
 // Called with the share of records done, 0 to 100, each time that share changes.
 using ReportProgress = std::function<void(int percent)>;
 
-// The tally and the line's scan of a run made while it plays, on the run's own thread: playRun
-// hands it each block of records as it writes them, while they are still in the processor's
-// cache, so that showing a long run does not read all its records from memory a second time.
-// Hand it to RunReport::rebuild once the run has ended.
+// The tally and the line's scan of a run made while it plays, on a thread of its own where the
+// machine has a second core (else on the run's thread): playRun hands it each block of records as
+// it writes them, so that little is left to read when a long run ends. Hand it to
+// RunReport::rebuild once the run has ended.
 class RunReportFollower final : public RunFollower
 {
 public:
+    RunReportFollower();
+    ~RunReportFollower() override; // stops the thread, leaving what it has not read
+    RunReportFollower(const RunReportFollower&) = delete;
+    RunReportFollower& operator=(const RunReportFollower&) = delete;
+
     void recordsWritten(std::span<const PlayRecord> records) override;
+    void recordsMoving() override;
 
 private:
     friend class RunReport;
+    // Waits until every block told of is read and ends the thread; a failure of the thread (memory
+    // running out) passes on from here.
+    void finish();
+    void follow();
+
     RunTally tally_;
     SlumpLineScanner lineScanner_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::span<const PlayRecord>> pending_; // told of, not yet taken by the thread
+    bool reading_ = false;                             // the thread reads blocks it took
+    bool ending_ = false;
+    std::exception_ptr failure_;
+    std::thread thread_;
 };
 
 // The report reads the history's records in place for the per-game rows and the charts, and keeps

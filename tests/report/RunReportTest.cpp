@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -364,15 +365,24 @@ struct Shown
 };
 
 // The report rebuilt from history with a follower told of the records up to each of `told`
-// first, as a run writes them; the positions its progress took come first in the result.
+// first, as a run writes them, the records moving to where toldRecords are before block number
+// moveBefore (none when out of range); the positions its progress took come first in the result.
 Shown followedReport(RunReport& report, const std::shared_ptr<const PlayHistory>& history,
-                     const std::vector<std::size_t>& told, std::span<const PlayRecord> toldRecords)
+                     const std::vector<std::size_t>& told, std::span<const PlayRecord> toldRecords,
+                     std::size_t moveBefore = SIZE_MAX)
 {
+    std::vector<PlayRecord> before(toldRecords.begin(), toldRecords.end());
+    std::span<const PlayRecord> where = before;
     RunReportFollower follower;
     std::size_t written = 0;
-    for (const std::size_t end : told) {
-        follower.recordsWritten(toldRecords.subspan(written, end - written));
-        written = end;
+    for (std::size_t i = 0; i < told.size(); ++i) {
+        if (i == moveBefore) {
+            follower.recordsMoving();
+            where = toldRecords;
+            before.assign(before.size(), PlayRecord{}); // what was left behind is gone
+        }
+        follower.recordsWritten(where.subspan(written, told[i] - written));
+        written = told[i];
     }
     std::vector<int> positions;
     report.rebuild(history, std::move(follower), [&positions](int percent) { positions.push_back(percent); });
@@ -383,9 +393,9 @@ Shown followedReport(RunReport& report, const std::shared_ptr<const PlayHistory>
 
 } // namespace
 
-// A follower told of the records as a run writes them, of some of them, or of none, gives the
-// report a rebuild reading every record gives, progress positions included; one that followed
-// another, longer run is set aside.
+// A follower told of the records as a run writes them, of some of them, or of none, and of the
+// records moving half way, gives the report a rebuild reading every record gives, progress
+// positions included; one that followed another, longer run is set aside.
 TEST(RunReport, AFollowerGivesWhatReadingEveryRecordGives)
 {
     Slot slot;
@@ -404,6 +414,7 @@ TEST(RunReport, AFollowerGivesWhatReadingEveryRecordGives)
         {records.size()}, {1, 2, 3, 500, 999, records.size()}, {37, 74, 111, 5000}, {}};
     for (const std::vector<std::size_t>& told : tolds)
         EXPECT_EQ(followedReport(report, history, told, records), expected) << told.size() << " blocks told";
+    EXPECT_EQ(followedReport(report, history, {64, 128, 640, records.size()}, records, 2), expected) << "moved";
     EXPECT_EQ(followedReport(report, history, {longer.size()}, longer.records()), expected) << "another run";
 }
 
