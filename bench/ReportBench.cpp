@@ -1,6 +1,9 @@
-// Speed of the report pass over a recorded run of 10^7 games, beside the recording itself.
+// Speed of the tally of a recorded run of 10^7 games, beside the recording itself: alone, as show
+// counts a file's blocks; within the window's report, which also scans the slump line; and made
+// while the run is recorded, as the window makes it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -8,6 +11,7 @@
 #include "record/PlayHistory.h"
 #include "model/Random.h"
 #include "report/RunReport.h"
+#include "report/RunTally.h"
 #include "record/SimulationRun.h"
 #include "model/Slot.h"
 
@@ -60,6 +64,43 @@ void BM_RecordRun(benchmark::State& state)
     }
     state.counters["records"] = static_cast<double>(history.size());
     setMilliseconds(state, measured, true);
+}
+
+// Recording the same run with the report's follower tallying each block as it is written: the
+// ratio to BM_RecordRun is what the window's tally adds to a run.
+void BM_RecordRunFollowed(benchmark::State& state)
+{
+    Slot slot;
+    SeedRandom(kSeed);
+    PlayHistory history;
+    runSimulation(slot, history, kGames, SettingChoice::chosen(kSetting));
+    Clock::duration measured{};
+    for (auto _ : state) {
+        RunReportFollower follower;
+        const auto start = Clock::now();
+        beginRun(slot, history, SettingChoice::chosen(kSetting));
+        playRun(slot, history, kGames, &follower);
+        measured += Clock::now() - start;
+        benchmark::DoNotOptimize(history.back());
+    }
+    setMilliseconds(state, measured, false);
+}
+
+// The tally alone, fed the run in blocks of 4096 records as show feeds it a file's.
+void BM_TallyInBlocks(benchmark::State& state)
+{
+    const std::span<const PlayRecord> records = recordedHistory()->records();
+    constexpr std::size_t kBlock = 4096;
+    Clock::duration measured{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        RunTally tally;
+        for (std::size_t first = 0; first < records.size(); first += kBlock)
+            tally.add(records.subspan(first, std::min(kBlock, records.size() - first)));
+        measured += Clock::now() - start;
+        benchmark::DoNotOptimize(tally.bonusRows().size());
+    }
+    setMilliseconds(state, measured, false);
 }
 
 // The report rebuilt into one that showed a run before, reusing its memory.
@@ -115,6 +156,8 @@ void BM_ReportCold(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_RecordRun)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RecordRunFollowed)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TallyInBlocks)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ReportWarm)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ReportWarmWithProgress)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ReportCold)->Unit(benchmark::kMillisecond)->Iterations(5);

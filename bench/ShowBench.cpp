@@ -1,10 +1,8 @@
 // `dizaruvad-cli show` on a run of 10^7 normal games (setting 6, 1.2 x 10^7 records, 340 MB),
 // in-process, against what it cannot do without: reading the file (a read() loop, as cat does)
 // for the summary and lists, and reading it plus a plain std::to_chars formatter of the same
-// lines for --games. Both sides write to /dev/null. Without --games, show reads and counts a
-// file this large in two halves, one per thread, on a machine of two processors or more; the
-// read() loop it is measured against reads on one. Runs alternate in side-by-side pairs; the
-// ratios printed at the end are medians over the pairs.
+// lines for --games. Both sides write to /dev/null and read on one thread. Runs alternate in
+// side-by-side pairs; the ratios printed at the end are medians over the pairs.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>

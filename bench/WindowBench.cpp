@@ -130,7 +130,7 @@ void BM_Run(benchmark::State& state)
     state.counters["records"] = static_cast<double>(history.size());
 }
 
-// The report pass alone over a recorded run.
+// The report's tally and line scan alone over a recorded run, every record read anew.
 void BM_ReportPass(benchmark::State& state)
 {
     const auto games = static_cast<std::int32_t>(state.range(0));
@@ -169,7 +169,7 @@ void BM_HistoryRead(benchmark::State& state)
 // too: a pair left out of the count makes them. Each pair starts once the window has settled.
 // The counters are medians over the pairs; "shown" adds the event loop's next pass, which paints
 // the display; "pass" is the report pass inside the click (first to last progress position: with
-// the pass made during the run, what is left of it), "fill" the rest of the display after it
+// the tally made during the run, what is left of it), "fill" the rest of the display after it
 // (lists, charts, label).
 void clickAgainstRun(benchmark::State& state, bool cold)
 {

@@ -39,16 +39,14 @@ int showCommand(const ShowOptions& options, std::ostream& out)
     // The records are counted block by block as they are read, and read again for the per-game
     // list, which follows the lists that need the counts. A file that cannot be read twice (a
     // pipe) is kept whole when the per-game list is asked for.
-    // Without the per-game list, a large file is read and counted in two halves at once.
     SimFileReader reader(path);
     const bool keepRecords = withGames && !reader.rewindable();
     PlayHistory kept;
     RunTally tally;
-    if (withGames) {
+    if (keepRecords) {
         for (std::span<const PlayRecord> records; !(records = reader.next()).empty();) {
             tally.add(records);
-            if (keepRecords)
-                std::ranges::copy(records, kept.appendUninitialized(records.size()).begin());
+            std::ranges::copy(records, kept.appendUninitialized(records.size()).begin());
         }
     } else {
         tally = tallySimFile(reader);

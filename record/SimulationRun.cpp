@@ -52,7 +52,7 @@ void playRun(Slot& slot, PlayHistory& history, std::int32_t plays, RunFollower* 
         const std::size_t played = playRecords(slot, GlobalRandom(), plays, records);
         history.truncate(history.size() - block + played);
         if (follower)
-            follower->recordsWritten(history.records());
+            follower->recordsWritten(history.records().last(played));
     }
     history.stopPrefault();
 }

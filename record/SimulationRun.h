@@ -38,7 +38,8 @@ class RunFollower
 {
 public:
     virtual ~RunFollower() = default;
-    // The run's records so far: they stay as they are, where they are, until recordsMoving().
+    // The records just written, after those of the blocks before: they stay as they are, where
+    // they are, until recordsMoving().
     virtual void recordsWritten(std::span<const PlayRecord> records) = 0;
     // The history is about to move its records elsewhere: stop reading them before returning.
     virtual void recordsMoving() = 0;

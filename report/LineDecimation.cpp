@@ -65,6 +65,60 @@ SlumpLineScan scanSlumpLine(GameRowSpan rows)
     return scan;
 }
 
+SlumpLineScanner::SlumpLineScanner()
+{
+    clear();
+}
+
+void SlumpLineScanner::add(std::span<const PlayRecord> records)
+{
+    constexpr std::size_t kFanOut = SlumpLineIndex::kFanOut;
+    // Kept in locals, and each block's bounds too, so that the loop keeps them in registers.
+    bool ascending = scan_.ascending;
+    bool xInRecords = scan_.xInRecords;
+    std::size_t longest = scan_.longestBonusStack;
+    std::size_t stack = bonusStack_;
+    std::int32_t x = x_;
+    for (std::size_t i = 0; i < records.size();) {
+        const std::size_t inBlock = records_ % kFanOut;
+        if (inBlock == 0)
+            scan_.blocks.push_back({std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()});
+        const std::size_t end = std::min(records.size(), i + (kFanOut - inBlock));
+        BalanceBounds bounds = scan_.blocks.back();
+        records_ += end - i;
+        for (; i < end; ++i) {
+            const PlayRecord& record = records[i];
+            bounds.low = std::min(bounds.low, record.medalHistory);
+            bounds.high = std::max(bounds.high, record.medalHistory);
+            if (record.isBonusGame()) {
+                longest = std::max(longest, ++stack);
+                xInRecords = xInRecords && record.gameHistory == x;
+            } else {
+                stack = 0;
+                ascending = ascending && record.gameHistory >= x;
+                x = record.gameHistory;
+            }
+        }
+        scan_.blocks.back() = bounds;
+    }
+    scan_.ascending = ascending;
+    scan_.xInRecords = xInRecords;
+    scan_.longestBonusStack = longest;
+    bonusStack_ = stack;
+    x_ = x;
+}
+
+void SlumpLineScanner::clear()
+{
+    scan_.blocks.clear();
+    scan_.ascending = true;
+    scan_.xInRecords = true;
+    scan_.longestBonusStack = 0;
+    records_ = 0;
+    bonusStack_ = 0;
+    x_ = 0;
+}
+
 void SlumpLineIndex::assign(GameRowSpan rows)
 {
     assign(rows, scanSlumpLine(rows));

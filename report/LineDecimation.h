@@ -71,6 +71,26 @@ struct SlumpLineScan
 // The scan of rows on its own.
 SlumpLineScan scanSlumpLine(GameRowSpan rows);
 
+// The scan of a run's play records fed in order, block by block: what scanSlumpLine gives of
+// them, gathered by the report in the same pass that tallies the run.
+class SlumpLineScanner
+{
+public:
+    SlumpLineScanner();
+    // The next records of the run, after those added before.
+    void add(std::span<const PlayRecord> records);
+    // Back to the scan of no records, keeping the memory of its blocks.
+    void clear();
+
+    const SlumpLineScan& scan() const { return scan_; }
+
+private:
+    SlumpLineScan scan_;
+    std::size_t records_ = 0;
+    std::size_t bonusStack_ = 0;   // games inside a bonus since the latest normal game
+    std::int32_t x_ = 0;           // X of the latest normal game; rows before the first stand at 0
+};
+
 // The slump line of a displayed run read straight from its game rows (no copy per record),
 // with a coarse pyramid of per-block lowest and highest balances for range queries.
 // The rows must stay unchanged for as long as the index is used.

@@ -4,41 +4,61 @@
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "record/PlayHistory.h"
+#include "record/SimulationRun.h"
 #include "report/BonusRows.h"
 #include "report/GameRows.h"
 #include "report/LineDecimation.h"
-#include "record/PlayHistory.h"
-#include "report/ReportPass.h"
-#include "model/Slot.h"
+#include "report/RunTally.h"
 
-// A row of the small-win list: caption, "出現回数", "出現率", "出現率(1/X)".
-struct SmallWinRow
+// Called with the share of records done, 0 to 100, each time that share changes.
+using ReportProgress = std::function<void(int percent)>;
+
+// The tally and the line's scan of a run made while it plays, on a thread of its own where the
+// machine has a second core (else on the run's thread): playRun hands it each block of records as
+// it writes them, so that little is left to read when a long run ends. Hand it to
+// RunReport::rebuild once the run has ended.
+class RunReportFollower final : public RunFollower
 {
-    std::string caption;
-    std::string count;
-    std::string rate;
-    std::string inverseRate;
+public:
+    RunReportFollower();
+    ~RunReportFollower() override; // stops the thread, leaving what it has not read
+    RunReportFollower(const RunReportFollower&) = delete;
+    RunReportFollower& operator=(const RunReportFollower&) = delete;
 
-    friend bool operator==(const SmallWinRow&, const SmallWinRow&) = default;
+    void recordsWritten(std::span<const PlayRecord> records) override;
+    void recordsMoving() override;
+
+private:
+    friend class RunReport;
+    // Waits until every block told of is read and ends the thread; a failure of the thread (memory
+    // running out) passes on from here.
+    void finish();
+    void follow();
+
+    RunTally tally_;
+    SlumpLineScanner lineScanner_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::span<const PlayRecord>> pending_; // told of, not yet taken by the thread
+    bool reading_ = false;                             // the thread reads blocks it took
+    bool ending_ = false;
+    std::exception_ptr failure_;
+    std::thread thread_;
 };
-
-// A slice of the small-win pie.
-struct PieSlice
-{
-    std::string_view label;
-    std::int64_t count;
-};
-
-inline constexpr std::size_t kSmallWinCount = 5; // normal results 0 (Cherry2) to 4 (Replay)
 
 // The report reads the history's records in place for the per-game rows and the charts, and keeps
 // the history alive for as long as it shows it.
@@ -58,9 +78,10 @@ public:
     void rebuild(std::shared_ptr<const PlayHistory> history, const ReportProgress& progress = {});
     // The same for a history handed over to the report.
     void rebuild(PlayHistory&& history, const ReportProgress& progress = {});
-    // The same for the history of a run that `followed` followed while it was played, which
-    // finishes that pass instead of reading every record anew.
-    void rebuild(std::shared_ptr<const PlayHistory> history, FollowingReportPass& followed,
+    // The same for the history of a run that `followed` followed while it was played: only the
+    // records it was not told of are read. progress is told at once of the positions of those it
+    // read. A follower of another run is set aside and every record read anew.
+    void rebuild(std::shared_ptr<const PlayHistory> history, RunReportFollower&& followed,
                  const ReportProgress& progress = {});
     // Back to the empty report, letting go of the history.
     void clear();
@@ -69,46 +90,36 @@ public:
     // The history the report reads; null when empty.
     const std::shared_ptr<const PlayHistory>& history() const { return history_; }
 
-    std::int32_t gameCount() const { return gameCount_; } // G, normal games of the run
+    std::int32_t gameCount() const { return tally_.gameCount(); } // G, normal games of the run
     std::size_t recordCount() const { return records_.size(); } // E
     // Normal games by result, codes 0 (Cherry2) to 6 (Reg); 0 for any other code.
-    std::int64_t resultCount(std::int32_t code) const;
-    std::int64_t bigCount() const { return pass_.resultCounts[NormalBig]; }
-    std::int64_t regCount() const { return pass_.resultCounts[NormalReg]; }
-    std::int32_t finalMedals() const { return finalMedals_; } // medal balance of the last record
-    // 20 yen per medal, in 64 bits so that no medal balance overflows.
-    std::int64_t yenBalance() const { return std::int64_t{20} * finalMedals_; }
+    std::int64_t resultCount(std::int32_t code) const { return tally_.resultCount(code); }
+    std::int64_t bigCount() const { return tally_.bigCount(); }
+    std::int64_t regCount() const { return tally_.regCount(); }
+    std::int32_t finalMedals() const { return tally_.finalMedals(); } // medal balance of the last record
+    std::int64_t yenBalance() const { return tally_.yenBalance(); }
 
     // Three lines joined by LF: bonus counts, bonus probabilities, balance in yen.
-    std::string summaryText() const;
+    std::string summaryText() const { return tally_.summaryText(); }
     // Cherry2, Cherry4, Yama, Sansyaku, Replay in this order.
-    std::array<SmallWinRow, kSmallWinCount> smallWinRows() const;
-    std::array<PieSlice, kSmallWinCount> pieSlices() const;
+    std::array<SmallWinRow, kSmallWinCount> smallWinRows() const { return tally_.smallWinRows(); }
+    std::array<PieSlice, kSmallWinCount> pieSlices() const { return tally_.pieSlices(); }
 
-    std::span<const BonusRow> bonusRows() const { return pass_.bonusRows; }
+    std::span<const BonusRow> bonusRows() const { return tally_.bonusRows(); }
     // One row per record, made from the record as it is read.
     GameRowSpan gameRows() const { return records_; }
     // scanSlumpLine(gameRows()), gathered by the same pass that counted the rows.
-    const SlumpLineScan& slumpLineScan() const { return pass_.lineScan; }
+    const SlumpLineScan& slumpLineScan() const { return lineScanner_.scan(); }
 
 private:
-    template <class Pass>
-    void rebuildWith(std::shared_ptr<const PlayHistory> history, const Pass& pass);
+    // Takes history for the report, checked as rebuild() says, and empties the tally and scan.
+    void start(std::shared_ptr<const PlayHistory> history);
+    // Tallies and scans the records after those the tally holds, telling progress of every
+    // position on the way, those of the records already tallied first.
+    void readRest(const ReportProgress& progress);
 
     std::shared_ptr<const PlayHistory> history_;
     std::span<const PlayRecord> records_;
-    std::int32_t gameCount_ = 0;
-    std::int32_t finalMedals_ = 0;
-    ReportPassResult pass_;
+    RunTally tally_;
+    SlumpLineScanner lineScanner_;
 };
-
-// Rate, count and 1/X texts of one small win: c, c / G and "1/" G / c ("0" twice when c is 0).
-SmallWinRow smallWinRow(std::string_view caption, std::int64_t count, std::int32_t games);
-
-// The five small-win rows for the counts of results 0 (Cherry2) to 4 (Replay).
-std::array<SmallWinRow, kSmallWinCount> smallWinRows(const std::array<std::int64_t, kSmallWinCount>& counts,
-                                                     std::int32_t games);
-
-// "BIG回数:" ... as three lines; the probabilities are G div count (0 for no bonus) held in
-// single precision, so the label shows the digits of a float, not of a double.
-std::string summaryText(std::int32_t games, std::int64_t bigs, std::int64_t regs, std::int64_t yen);

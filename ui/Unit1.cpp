@@ -18,7 +18,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QThreadPool>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -300,10 +299,8 @@ void TMainForm::FileStartMenuClick()
     const QString failureMessage = runs == 1 ? QString() : kBatchAborted;
     try {
         if (runs == 1) {
-            // A long run shown once it ends: the report reads its records while it plays.
-            if (FollowingReportPass::worthFollowing(static_cast<std::size_t>(plays)))
-                followingPass_ = std::make_unique<FollowingReportPass>(
-                    [](std::function<void()> job) { return QThreadPool::globalInstance()->tryStart(std::move(job)); });
+            // The report tallies the run's records while it plays.
+            followingPass_ = std::make_unique<RunReportFollower>();
             RunSimulation();
             ShowResults();
             setMessage(kRunDone);
@@ -472,8 +469,8 @@ void TMainForm::ShowResults()
         };
         if (followingPass_) {
             // The pass followed the run that played into this history.
-            const std::unique_ptr<FollowingReportPass> followed = std::move(followingPass_);
-            report_.rebuild(history_, *followed, showProgress);
+            const std::unique_ptr<RunReportFollower> followed = std::move(followingPass_);
+            report_.rebuild(history_, std::move(*followed), showProgress);
         } else {
             report_.rebuild(history_, showProgress);
         }

@@ -113,8 +113,8 @@ private:
     std::shared_ptr<PlayHistory> history_ = std::make_shared<PlayHistory>();
     // What the display shows, read from the history it shares.
     RunReport report_;
-    // The report's pass over a long single run, made while the run plays; null otherwise.
-    std::unique_ptr<FollowingReportPass> followingPass_;
+    // The report's tally of a single run, made while the run plays; null otherwise.
+    std::unique_ptr<RunReportFollower> followingPass_;
     // Whether the display is empty, as clearResults() leaves it: so in a fresh window, and from a
     // clearResults() until the next ShowResults().
     bool resultsCleared_ = true;

@@ -162,9 +162,9 @@ TEST(ShowBonusListTest, ListLongerThanOneWriteIsWhole)
     EXPECT_EQ(out.str(), expected);
 }
 
-// A file large enough to be read in two halves on two threads shows what a pipe of the same
-// bytes, read on one thread, shows, and what the report of the whole history gives.
-TEST(ShowSplitTest, LargeFileShowsWhatAPipeShows)
+// A large file shows what a pipe of the same bytes shows, and what the report of the whole
+// history gives.
+TEST(ShowLargeFileTest, LargeFileShowsWhatAPipeShows)
 {
     const fs::path folder = fs::temp_directory_path() / ("dizaruvad-show-split-" + std::to_string(::getpid()));
     fs::remove_all(folder);
@@ -175,10 +175,6 @@ TEST(ShowSplitTest, LargeFileShowsWhatAPipeShows)
     PlayHistory history;
     runSimulation(slot, history, 300'000, SettingChoice::chosen(5));
     writeSimFile(path, slot.GetSetting(), slot.totalGames, history);
-    {
-        SimFileReader reader(path);
-        EXPECT_NE(reader.splitLaterHalf(kSplitTallyRecords), nullptr);
-    }
     const std::string fifo = (folder / "fifo").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::ifstream file(path, std::ios::binary);
@@ -195,9 +191,9 @@ TEST(ShowSplitTest, LargeFileShowsWhatAPipeShows)
     EXPECT_EQ(fromFile.str(), expectedShow(history, false));
 }
 
-// A file cut short after it was opened, inside either half, on a partial record or before the
-// first: counted in two halves it gives what one read of it gives, the same tally or error.
-TEST(ShowSplitTest, FileCutShortWhileReadCountsAsOneReadDoes)
+// A file cut short after it was opened, on a partial record or before the first: the tally
+// counts the records left, or the error says that none is.
+TEST(ShowLargeFileTest, FileCutShortWhileReadCountsTheRecordsLeft)
 {
     const std::string path =
         (fs::temp_directory_path() / ("dizaruvad-show-cut-" + std::to_string(::getpid()) + ".sim")).string();
@@ -207,12 +203,12 @@ TEST(ShowSplitTest, FileCutShortWhileReadCountsAsOneReadDoes)
     runSimulation(slot, history, 20'000, SettingChoice::chosen(6));
     const std::size_t records = history.size();
     const std::size_t middle = records / 2;
-    auto outcome = [&](std::uintmax_t cutAt, std::size_t splitRecords) {
+    auto outcome = [&](std::uintmax_t cutAt) {
         writeSimFile(path, slot.GetSetting(), slot.totalGames, history);
         SimFileReader reader(path);
         fs::resize_file(path, cutAt);
         try {
-            const RunTally tally = tallySimFile(reader, splitRecords);
+            const RunTally tally = tallySimFile(reader);
             reader.checkShowable();
             std::string text = std::to_string(tally.recordCount()) + ' ' + tally.summaryText();
             for (const BonusRow& row : tally.bonusRows())
@@ -226,12 +222,11 @@ TEST(ShowSplitTest, FileCutShortWhileReadCountsAsOneReadDoes)
     for (const std::size_t kept : keptRecords) {
         for (const std::uintmax_t partial : {0, 13}) {
             const std::uintmax_t cutAt = kSimHeaderBytes + kept * kSimRecordBytes + partial;
-            const std::string split = outcome(cutAt, 2);
-            EXPECT_EQ(split, outcome(cutAt, SIZE_MAX)) << kept << " records and " << partial << " bytes";
+            const std::string shown = outcome(cutAt);
             if (kept == 0)
-                EXPECT_NE(split.find("holds no complete play record"), std::string::npos) << split;
+                EXPECT_NE(shown.find("holds no complete play record"), std::string::npos) << shown;
             else
-                EXPECT_EQ(split.substr(0, split.find(' ')), std::to_string(kept));
+                EXPECT_EQ(shown.substr(0, shown.find(' ')), std::to_string(kept)) << partial << " bytes";
         }
     }
     fs::remove(path);

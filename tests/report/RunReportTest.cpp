@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -342,3 +343,108 @@ TEST(RunReport, LineIndexFromItsScanMatchesOneFromTheRows)
 }
 
 } // namespace
+
+namespace {
+
+struct Shown
+{
+    std::vector<int> positions;
+    std::vector<BonusRow> bonusRows;
+    std::string summary;
+    std::array<SmallWinRow, kSmallWinCount> smallWins;
+    SlumpLineScan scan;
+
+    explicit Shown(const RunReport& report)
+        : bonusRows(bonusRowsOf(report))
+        , summary(report.summaryText())
+        , smallWins(report.smallWinRows())
+        , scan(report.slumpLineScan())
+    {
+    }
+    bool operator==(const Shown&) const = default;
+};
+
+// The report rebuilt from history with a follower told of the records up to each of `told`
+// first, as a run writes them, the records moving to where toldRecords are before block number
+// moveBefore (none when out of range); the positions its progress took come first in the result.
+Shown followedReport(RunReport& report, const std::shared_ptr<const PlayHistory>& history,
+                     const std::vector<std::size_t>& told, std::span<const PlayRecord> toldRecords,
+                     std::size_t moveBefore = SIZE_MAX)
+{
+    std::vector<PlayRecord> before(toldRecords.begin(), toldRecords.end());
+    std::span<const PlayRecord> where = before;
+    RunReportFollower follower;
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < told.size(); ++i) {
+        if (i == moveBefore) {
+            follower.recordsMoving();
+            where = toldRecords;
+            before.assign(before.size(), PlayRecord{}); // what was left behind is gone
+        }
+        follower.recordsWritten(where.subspan(written, told[i] - written));
+        written = told[i];
+    }
+    std::vector<int> positions;
+    report.rebuild(history, std::move(follower), [&positions](int percent) { positions.push_back(percent); });
+    Shown shown(report);
+    shown.positions = std::move(positions);
+    return shown;
+}
+
+} // namespace
+
+// A follower told of the records as a run writes them, of some of them, or of none, and of the
+// records moving half way, gives the report a rebuild reading every record gives, progress
+// positions included; one that followed another, longer run is set aside.
+TEST(RunReport, AFollowerGivesWhatReadingEveryRecordGives)
+{
+    Slot slot;
+    SeedRandom(4242);
+    const auto history = std::make_shared<PlayHistory>();
+    runSimulation(slot, *history, 30000, SettingChoice::chosen(6));
+    const std::span<const PlayRecord> records = history->records();
+    std::vector<int> positions;
+    RunReport report(history, [&positions](int percent) { positions.push_back(percent); });
+    Shown expected(report);
+    expected.positions = positions;
+
+    PlayHistory longer = copyOf(*history);
+    longer.append(records.back());
+    const std::vector<std::vector<std::size_t>> tolds = {
+        {records.size()}, {1, 2, 3, 500, 999, records.size()}, {37, 74, 111, 5000}, {}};
+    for (const std::vector<std::size_t>& told : tolds)
+        EXPECT_EQ(followedReport(report, history, told, records), expected) << told.size() << " blocks told";
+    EXPECT_EQ(followedReport(report, history, {64, 128, 640, records.size()}, records, 2), expected) << "moved";
+    EXPECT_EQ(followedReport(report, history, {longer.size()}, longer.records()), expected) << "another run";
+}
+
+TEST(RunReport, APlayedRunFollowedAsItIsWritten)
+{
+    Slot slot;
+    SeedRandom(4242);
+    auto history = std::make_shared<PlayHistory>();
+    RunReportFollower follower;
+    beginRun(slot, *history, SettingChoice::chosen(6));
+    playRun(slot, *history, 300000, &follower);
+    RunReport followed;
+    followed.rebuild(history, std::move(follower));
+    const RunReport read(copyOf(*history));
+    EXPECT_EQ(Shown(followed), Shown(read));
+}
+
+TEST(RunReport, AThrowingProgressLeavesTheReportEmpty)
+{
+    RunReport report(normalGames(10, {}, 0));
+    int calls = 0;
+    EXPECT_THROW(report.rebuild(normalGames(1000, {{10, NormalBig}}, 5),
+                                [&calls](int percent) {
+                                    ++calls;
+                                    if (percent == 40)
+                                        throw std::runtime_error("stop");
+                                }),
+                 std::runtime_error);
+    EXPECT_EQ(calls, 41);
+    EXPECT_TRUE(report.empty());
+    EXPECT_EQ(report.bonusRows().size(), 0u);
+    EXPECT_EQ(report.gameCount(), 0);
+}

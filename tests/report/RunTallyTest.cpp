@@ -1,4 +1,5 @@
-// The counting pass of `show` gives what the full report gives, whatever blocks it is fed in.
+// The tally of a run gives what the plainest reading of its records gives, whatever blocks it is
+// fed in; and the per-game lines of `show`.
 #include "report/RunTally.h"
 
 #include <gtest/gtest.h>
@@ -7,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "report/GameRowLines.h"
-#include "tests/report/ReportFixtures.h"
 #include "model/Random.h"
-#include "report/RunReport.h"
-#include "record/SimulationRun.h"
 #include "model/Slot.h"
+#include "record/SimulationRun.h"
+#include "report/GameRowLines.h"
+#include "report/GameRows.h"
 
 namespace {
 
@@ -25,31 +25,6 @@ PlayHistory runOf(std::uint32_t seed, std::int32_t games, SettingChoice choice, 
         runSimulation(slot, history, 997, choice);
     runSimulation(slot, history, games, choice);
     return history;
-}
-
-TEST(RunTallyTest, MatchesTheReportInBlocksOfAnySize)
-{
-    const PlayHistory histories[] = {
-        runOf(1, 1, SettingChoice::chosen(1)),
-        runOf(2, 20000, SettingChoice::chosen(6)),
-        runOf(3, 20000, SettingChoice::drawn(), 3),
-        runOf(4, 5000, SettingChoice::chosen(0)),
-    };
-    for (const PlayHistory& history : histories) {
-        const RunReport report(reportfixtures::copyOf(history));
-        for (const std::size_t blockSize : {std::size_t{1}, std::size_t{13}, history.size()}) {
-            RunTally tally;
-            const auto records = history.records();
-            for (std::size_t first = 0; first < records.size(); first += blockSize)
-                tally.add(records.subspan(first, std::min(blockSize, records.size() - first)));
-            tally.add({});
-            EXPECT_EQ(tally.recordCount(), report.recordCount());
-            EXPECT_EQ(tally.gameCount(), report.gameCount());
-            EXPECT_EQ(tally.summaryText(), report.summaryText()) << "blocks of " << blockSize;
-            EXPECT_EQ(tally.smallWinRows(), report.smallWinRows());
-            EXPECT_TRUE(std::ranges::equal(tally.bonusRows(), report.bonusRows())) << "blocks of " << blockSize;
-        }
-    }
 }
 
 // Records as files may hold them: every result code and codes past them or negative, bonus and
@@ -69,101 +44,116 @@ std::vector<PlayRecord> craftedRecords(std::uint32_t seed, std::size_t count)
     return records;
 }
 
-TEST(RunTallyTest, EveryKernelCountsAsTheScalarOne)
+// What a tally must give, found the plainest way: normal games counted by result, and a row
+// per bonus won whose gain comes from the first normal game of gap 1 after it, unless another
+// bonus is won first.
+struct Expected
 {
-    const std::size_t lengths[] = {0, 1, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 4095, 4097, 8999, 9000};
-    for (const TallyKernel kernel : {TallyKernel::Best, TallyKernel::Sse2, TallyKernel::Avx2}) {
-        if (!RunTally::supported(kernel))
+    std::array<std::int64_t, 7> counts{};
+    std::vector<BonusRow> rows;
+};
+
+Expected expectedTally(std::span<const PlayRecord> records)
+{
+    Expected expected;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const PlayRecord& won = records[i];
+        if (won.isBonusGame())
             continue;
-        for (const std::size_t length : lengths) {
-            std::vector<PlayRecord> records = craftedRecords(static_cast<std::uint32_t>(length), length);
-            // The longest lengths again with one code throughout, as many as a counter can meet.
-            if (length == 9000)
-                std::ranges::fill(records, PlayRecord{2, 0, 1, 0, 4, 0, 0});
-            // Fed whole, and in odd pieces so that a piece may end between a bonus and its gap of 1.
-            for (const std::size_t piece : {length, std::size_t{3}, std::size_t{10}}) {
-                RunTally scalar;
-                RunTally vector;
-                for (std::size_t first = 0; first < length; first += std::max<std::size_t>(piece, 1)) {
-                    const auto part = std::span(records).subspan(first, std::min(piece, length - first));
-                    scalar.add(part, TallyKernel::Scalar);
-                    vector.add(part, kernel);
-                }
-                const auto where = ::testing::Message()
-                                   << "kernel " << static_cast<int>(kernel) << ", " << length << " records in pieces of " << piece;
-                EXPECT_EQ(vector.summaryText(), scalar.summaryText()) << where;
-                EXPECT_EQ(vector.bigCount(), scalar.bigCount()) << where;
-                EXPECT_EQ(vector.regCount(), scalar.regCount()) << where;
-                EXPECT_EQ(vector.smallWinRows(), scalar.smallWinRows()) << where;
-                EXPECT_TRUE(std::ranges::equal(vector.bonusRows(), scalar.bonusRows())) << where;
+        const std::int32_t code = won.normalResultHistory;
+        if (code >= 0 && code < 7)
+            ++expected.counts[static_cast<std::size_t>(code)];
+        if (code != NormalBig && code != NormalReg)
+            continue;
+        BonusRow row{won.gameHistory, won.gapHistory, code == NormalBig, std::nullopt};
+        for (std::size_t j = i + 1; j < records.size(); ++j) {
+            const PlayRecord& next = records[j];
+            if (next.isBonusGame())
+                continue;
+            if (next.gapHistory == 1) {
+                row.gain = std::int64_t{records[j - 1].medalHistory} - won.medalHistory + 15;
+                break;
             }
+            if (next.normalResultHistory == NormalBig || next.normalResultHistory == NormalReg)
+                break;
         }
+        expected.rows.push_back(row);
     }
+    return expected;
 }
 
-// The scalar kernel on the same records against the full report.
-TEST(RunTallyTest, ScalarKernelMatchesTheReportOnCraftedRecords)
+void expectTally(const RunTally& tally, std::span<const PlayRecord> records, const ::testing::Message& where)
 {
-    const std::vector<PlayRecord> records = craftedRecords(7, 5000);
-    PlayHistory history;
-    for (const PlayRecord& record : records)
-        history.append(record);
-    const RunReport report(std::move(history));
+    const Expected expected = expectedTally(records);
+    EXPECT_EQ(tally.recordCount(), records.size()) << where;
+    EXPECT_EQ(tally.gameCount(), records.empty() ? 0 : records.back().gameHistory) << where;
+    EXPECT_EQ(tally.finalMedals(), records.empty() ? 0 : records.back().medalHistory) << where;
+    for (std::int32_t code = -1; code <= 8; ++code)
+        EXPECT_EQ(tally.resultCount(code), code >= 0 && code < 7 ? expected.counts[static_cast<std::size_t>(code)] : 0)
+            << where << ", code " << code;
+    EXPECT_TRUE(std::ranges::equal(tally.bonusRows(), expected.rows)) << where;
+}
+
+RunTally tallyInPieces(std::span<const PlayRecord> records, std::size_t piece)
+{
     RunTally tally;
-    tally.add(records, TallyKernel::Scalar);
-    EXPECT_EQ(tally.summaryText(), report.summaryText());
-    EXPECT_EQ(tally.smallWinRows(), report.smallWinRows());
-    EXPECT_TRUE(std::ranges::equal(tally.bonusRows(), report.bonusRows()));
+    for (std::size_t first = 0; first < records.size(); first += piece)
+        tally.add(records.subspan(first, std::min(piece, records.size() - first)));
+    tally.add({});
+    return tally;
 }
 
-// A run counted in parts, each later one without the records before it, then appended in
-// order, gives the tally of the whole. Split at every index of crafted records and of a real run
-// (with bonuses, their gaps of 1 and runs that start inside one), in two parts and in three.
-TEST(RunTallyTest, PartsAppendedGiveTheWholeTallyWhereverSplit)
+} // namespace
+
+// Played runs, one starting inside a bonus carried over from the run before, and records as
+// files may hold them, fed whole, in pieces of 1 and 13, and split once at every index, so that
+// a piece ends between a bonus and the game of gap 1 that closes its row.
+TEST(RunTallyTest, CountsAsThePlainestReadingDoesWhereverTheRecordsAreSplit)
 {
-    const std::vector<PlayRecord> crafted = craftedRecords(11, 400);
-    const PlayHistory run = runOf(5, 2500, SettingChoice::chosen(6), 1);
-    const std::vector<PlayRecord> real(run.records().begin(), run.records().end());
-    for (const std::vector<PlayRecord>* source : {&crafted, &real}) {
-        const std::span<const PlayRecord> records(*source);
-        RunTally whole;
-        whole.add(records, TallyKernel::Scalar);
-        auto expectSame = [&](const RunTally& joined, const ::testing::Message& where) {
-            EXPECT_EQ(joined.recordCount(), whole.recordCount()) << where;
-            EXPECT_EQ(joined.gameCount(), whole.gameCount()) << where;
-            EXPECT_EQ(joined.bigCount(), whole.bigCount()) << where;
-            EXPECT_EQ(joined.regCount(), whole.regCount()) << where;
-            EXPECT_EQ(joined.summaryText(), whole.summaryText()) << where;
-            EXPECT_EQ(joined.smallWinRows(), whole.smallWinRows()) << where;
-            EXPECT_TRUE(std::ranges::equal(joined.bonusRows(), whole.bonusRows())) << where;
-        };
+    std::vector<std::vector<PlayRecord>> sources;
+    for (const PlayHistory& history : {runOf(1, 1, SettingChoice::chosen(1)), runOf(2, 20000, SettingChoice::chosen(6)),
+                                       runOf(3, 20000, SettingChoice::drawn(), 3), runOf(4, 5000, SettingChoice::chosen(0))})
+        sources.emplace_back(history.records().begin(), history.records().end());
+    sources.push_back(craftedRecords(7, 5000));
+    // One code throughout, as many as a counter can meet.
+    sources.emplace_back(9000, PlayRecord{2, 0, 1, 0, 4, 0, 0});
+    for (const std::vector<PlayRecord>& source : sources) {
+        const std::span<const PlayRecord> records(source);
+        for (const std::size_t piece : {records.size(), std::size_t{1}, std::size_t{13}})
+            expectTally(tallyInPieces(records, std::max<std::size_t>(piece, 1)), records,
+                        ::testing::Message() << records.size() << " records in pieces of " << piece);
+    }
+    for (const std::vector<PlayRecord>& source : {craftedRecords(11, 400), sources[2]}) {
+        const std::span<const PlayRecord> records = std::span<const PlayRecord>(source).first(std::min<std::size_t>(source.size(), 2500));
         for (std::size_t split = 0; split <= records.size(); ++split) {
-            RunTally first;
-            first.add(records.first(split));
-            RunTally later{RunTally::LaterPart{}};
-            // In two blocks, so that the row closes at a later block's first record too.
-            const std::size_t half = (records.size() - split) / 2;
-            later.add(records.subspan(split, half));
-            later.add(records.subspan(split + half));
-            first.append(later);
-            expectSame(first, ::testing::Message() << source->size() << " records split at " << split);
-        }
-        // Three parts, the last two joined before the first takes them.
-        for (std::size_t split = 0; split + 3 <= records.size(); split += 3) {
-            for (const std::size_t second : {split, split + 1, split + 3}) {
-                RunTally first;
-                first.add(records.first(split));
-                RunTally middle{RunTally::LaterPart{}};
-                middle.add(records.subspan(split, second - split));
-                RunTally last{RunTally::LaterPart{}};
-                last.add(records.subspan(second));
-                middle.append(last);
-                first.append(middle);
-                expectSame(first, ::testing::Message() << "split at " << split << " and " << second);
-            }
+            RunTally tally;
+            tally.add(records.first(split));
+            tally.add(records.subspan(split));
+            expectTally(tally, records, ::testing::Message() << records.size() << " records split at " << split);
         }
     }
 }
+
+TEST(RunTallyTest, TextsAreThoseOfTheCounts)
+{
+    const PlayHistory history = runOf(5, 20000, SettingChoice::chosen(6));
+    RunTally tally;
+    tally.add(history.records());
+    std::array<std::int64_t, kSmallWinCount> smallWins{};
+    for (std::size_t code = 0; code < kSmallWinCount; ++code)
+        smallWins[code] = tally.resultCount(static_cast<std::int32_t>(code));
+    EXPECT_EQ(tally.summaryText(), summaryText(tally.gameCount(), tally.bigCount(), tally.regCount(), tally.yenBalance()));
+    EXPECT_EQ(tally.smallWinRows(), smallWinRows(smallWins, tally.gameCount()));
+    EXPECT_EQ(tally.bigCount(), tally.resultCount(NormalBig));
+    EXPECT_EQ(tally.regCount(), tally.resultCount(NormalReg));
+    EXPECT_EQ(tally.yenBalance(), std::int64_t{20} * history.back().medalHistory);
+    // Cleared, it tallies the next run as a fresh one does.
+    tally.clear();
+    tally.add(history.records().first(100));
+    expectTally(tally, history.records().first(100), ::testing::Message() << "after clear()");
+}
+
+namespace {
 
 TEST(GameRowLinesTest, LinesJoinTheRowTextsWithTabs)
 {
