@@ -1,7 +1,8 @@
 // `dizaruvad-cli show` on a run of 10^7 normal games (setting 6, 1.2 x 10^7 records, 340 MB),
 // in-process, against what it cannot do without: reading the file (a read() loop, as cat does)
 // for the summary and lists, and reading it plus a plain std::to_chars formatter of the same
-// lines for --games. Both sides write to /dev/null and read on one thread. Runs alternate in
+// lines for --games. Both sides write to /dev/null; show reads and counts a large file in two
+// halves on two threads where the process has two cores, as a user's show does. Runs alternate in
 // side-by-side pairs; the ratios printed at the end are medians over the pairs.
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,16 @@
-// The tally of a .sim file's records, read block by block.
+// The counts of a .sim file's records, read block by block.
 #pragma once
+
+#include <cstddef>
 
 #include "record/SimFile.h"
 #include "report/RunTally.h"
 
-// Reads every record of reader (not read from yet) and counts them. Throws what reading throws.
-// The caller checks reader.checkShowable() after.
-RunTally tallySimFile(SimFileReader& reader);
+// A regular file of at least this many records is read and counted in two halves, each on a
+// thread of its own, where the machine has two processors or more.
+constexpr std::size_t kSplitTallyRecords = std::size_t{1} << 18;
+
+// Reads every record of reader (not read from yet) and counts them; a file that is not regular
+// is read on the calling thread. Throws what reading throws, after the second thread, if any,
+// has ended. The caller checks reader.checkShowable() after.
+RunTally tallySimFile(SimFileReader& reader, std::size_t splitRecords = kSplitTallyRecords);

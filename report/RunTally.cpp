@@ -46,7 +46,7 @@ void RunTally::add(std::span<const PlayRecord> records)
         // Only normal games touch the bonus list: one that wins a bonus, or the first one after a
         // bonus (gap 1), which closes the row waiting for that bonus's gain.
         if (symbol == NormalBig || symbol == NormalReg || (normal & (record.gapHistory == 1))) [[unlikely]]
-            bonusEvent(record, i != 0 ? data[i - 1].medalHistory : lastMedals_);
+            bonusEvent(record, i != 0 ? data[i - 1].medalHistory : lastMedals_, i == 0 && records_ == 0);
     };
     std::size_t i = 0;
     for (; i + 4 <= records.size(); i += 4) {
@@ -65,10 +65,22 @@ void RunTally::add(std::span<const PlayRecord> records)
     records_ += records.size();
 }
 
-void RunTally::bonusEvent(const PlayRecord& record, std::int32_t medalsBefore)
+RunTally::RunTally(LaterPart) : bonusRowOpen_(true), openRowEarlier_(true)
+{
+}
+
+void RunTally::bonusEvent(const PlayRecord& record, std::int32_t medalsBefore, bool firstOfTally)
 {
     if (bonusRowOpen_ && record.gapHistory == 1) {
-        bonusRows_.back().gain = std::int64_t{medalsBefore} - openBonusMedals_ + machine::kBonusWinPayout;
+        if (openRowEarlier_) {
+            // The row is the earlier part's: append() finishes it.
+            closesEarlierRow_ = true;
+            closesAtFirstRecord_ = firstOfTally;
+            earlierRowCloseMedals_ = medalsBefore;
+            openRowEarlier_ = false;
+        } else {
+            bonusRows_.back().gain = std::int64_t{medalsBefore} - openBonusMedals_ + machine::kBonusWinPayout;
+        }
         bonusRowOpen_ = false;
     }
     const std::int32_t code = record.normalResultHistory;
@@ -81,8 +93,40 @@ void RunTally::bonusEvent(const PlayRecord& record, std::int32_t medalsBefore)
                                                   : std::max(kLargePageBytes / sizeof(BonusRow), bonusRows_.capacity() * 8));
         bonusRows_.push_back({record.gameHistory, record.gapHistory, code == NormalBig, std::nullopt});
         bonusRowOpen_ = true;
+        openRowEarlier_ = false;
         openBonusMedals_ = record.medalHistory;
     }
+}
+
+void RunTally::append(const RunTally& later)
+{
+    if (later.records_ == 0)
+        return;
+    for (std::size_t code = 0; code < counts_.size(); ++code)
+        counts_[code] += later.counts_[code];
+    if (later.closesEarlierRow_ && bonusRowOpen_) {
+        const std::int32_t closeMedals = later.closesAtFirstRecord_ ? lastMedals_ : later.earlierRowCloseMedals_;
+        if (openRowEarlier_) {
+            // Both parts are later ones: the row stays for the part before this one to finish.
+            closesEarlierRow_ = true;
+            closesAtFirstRecord_ = later.closesAtFirstRecord_ && records_ == 0;
+            earlierRowCloseMedals_ = closeMedals;
+            openRowEarlier_ = false;
+        } else {
+            bonusRows_.back().gain = std::int64_t{closeMedals} - openBonusMedals_ + machine::kBonusWinPayout;
+        }
+        bonusRowOpen_ = false;
+    }
+    // A row still open here and not closed above gets no gain: the later part won a bonus first.
+    if (!later.bonusRows_.empty()) {
+        bonusRows_.insert(bonusRows_.end(), later.bonusRows_.begin(), later.bonusRows_.end());
+        bonusRowOpen_ = later.bonusRowOpen_;
+        openRowEarlier_ = false;
+        openBonusMedals_ = later.openBonusMedals_;
+    }
+    lastMedals_ = later.lastMedals_;
+    lastGames_ = later.lastGames_;
+    records_ += later.records_;
 }
 
 void RunTally::clear()
@@ -91,6 +135,10 @@ void RunTally::clear()
     bonusRows_.clear();
     bonusRowOpen_ = false;
     openBonusMedals_ = 0;
+    openRowEarlier_ = false;
+    closesEarlierRow_ = false;
+    closesAtFirstRecord_ = false;
+    earlierRowCloseMedals_ = 0;
     lastMedals_ = 0;
     lastGames_ = 0;
     records_ = 0;

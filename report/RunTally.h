@@ -41,8 +41,20 @@ using BonusRowList = std::vector<BonusRow, LargePageAllocator<BonusRow>>;
 class RunTally
 {
 public:
+    // The tally of a run's first records.
+    RunTally() = default;
+    // The tally of a later part of a run, counted without the records before it (on another
+    // thread, say) and then appended to the tally of the part before it.
+    struct LaterPart
+    {
+    };
+    explicit RunTally(LaterPart);
+
     // The next records of the run, after those added before.
     void add(std::span<const PlayRecord> records);
+    // Appends the tally of the records that follow this tally's, counted as a LaterPart: the
+    // result is the tally of all the records in order. later is left as it was.
+    void append(const RunTally& later);
     // Back to the tally of no records, keeping the bonus rows' memory for the next run.
     void clear();
 
@@ -65,13 +77,21 @@ public:
 
 private:
     // The bonus list's part of add() for a normal game that wins a bonus or has a gap of 1;
-    // medalsBefore are those of the record before it.
-    void bonusEvent(const PlayRecord& record, std::int32_t medalsBefore);
+    // medalsBefore are those of the record before it; firstOfTally tells the first record added.
+    void bonusEvent(const PlayRecord& record, std::int32_t medalsBefore, bool firstOfTally);
 
     std::array<std::int64_t, 8> counts_{}; // normal games by result code, 7 for any code past 6
     BonusRowList bonusRows_;
     bool bonusRowOpen_ = false;
     std::int32_t openBonusMedals_ = 0; // medals of the record that won the open row's bonus
+    // A later part starts with a row open that a part before it may have left: a bonus won
+    // before its first record. The first normal game of gap 1 that comes before this part's
+    // first win closes it, with the medals of the record before that game, which is the earlier
+    // part's last record when that game is this part's first.
+    bool openRowEarlier_ = false;
+    bool closesEarlierRow_ = false;
+    bool closesAtFirstRecord_ = false;
+    std::int32_t earlierRowCloseMedals_ = 0;
     std::int32_t lastMedals_ = 0;
     std::int32_t lastGames_ = 0;
     std::size_t records_ = 0;

@@ -162,8 +162,8 @@ TEST(ShowBonusListTest, ListLongerThanOneWriteIsWhole)
     EXPECT_EQ(out.str(), expected);
 }
 
-// A large file shows what a pipe of the same bytes shows, and what the report of the whole
-// history gives.
+// A file large enough to be read in two halves on two threads shows what a pipe of the same
+// bytes, read on one thread, shows, and what the report of the whole history gives.
 TEST(ShowLargeFileTest, LargeFileShowsWhatAPipeShows)
 {
     const fs::path folder = fs::temp_directory_path() / ("dizaruvad-show-split-" + std::to_string(::getpid()));
@@ -175,6 +175,10 @@ TEST(ShowLargeFileTest, LargeFileShowsWhatAPipeShows)
     PlayHistory history;
     runSimulation(slot, history, 300'000, SettingChoice::chosen(5));
     writeSimFile(path, slot.GetSetting(), slot.totalGames, history);
+    {
+        SimFileReader reader(path);
+        EXPECT_NE(reader.splitLaterHalf(kSplitTallyRecords), nullptr);
+    }
     const std::string fifo = (folder / "fifo").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::ifstream file(path, std::ios::binary);
@@ -191,8 +195,9 @@ TEST(ShowLargeFileTest, LargeFileShowsWhatAPipeShows)
     EXPECT_EQ(fromFile.str(), expectedShow(history, false));
 }
 
-// A file cut short after it was opened, on a partial record or before the first: the tally
-// counts the records left, or the error says that none is.
+// A file cut short after it was opened, inside either half, on a partial record or before the
+// first: counted in two halves it gives what one read of it gives, the records left or the error
+// that none is.
 TEST(ShowLargeFileTest, FileCutShortWhileReadCountsTheRecordsLeft)
 {
     const std::string path =
@@ -203,12 +208,12 @@ TEST(ShowLargeFileTest, FileCutShortWhileReadCountsTheRecordsLeft)
     runSimulation(slot, history, 20'000, SettingChoice::chosen(6));
     const std::size_t records = history.size();
     const std::size_t middle = records / 2;
-    auto outcome = [&](std::uintmax_t cutAt) {
+    auto outcome = [&](std::uintmax_t cutAt, std::size_t splitRecords) {
         writeSimFile(path, slot.GetSetting(), slot.totalGames, history);
         SimFileReader reader(path);
         fs::resize_file(path, cutAt);
         try {
-            const RunTally tally = tallySimFile(reader);
+            const RunTally tally = tallySimFile(reader, splitRecords);
             reader.checkShowable();
             std::string text = std::to_string(tally.recordCount()) + ' ' + tally.summaryText();
             for (const BonusRow& row : tally.bonusRows())
@@ -222,7 +227,8 @@ TEST(ShowLargeFileTest, FileCutShortWhileReadCountsTheRecordsLeft)
     for (const std::size_t kept : keptRecords) {
         for (const std::uintmax_t partial : {0, 13}) {
             const std::uintmax_t cutAt = kSimHeaderBytes + kept * kSimRecordBytes + partial;
-            const std::string shown = outcome(cutAt);
+            const std::string shown = outcome(cutAt, 2);
+            EXPECT_EQ(shown, outcome(cutAt, SIZE_MAX)) << kept << " records and " << partial << " bytes";
             if (kept == 0)
                 EXPECT_NE(shown.find("holds no complete play record"), std::string::npos) << shown;
             else

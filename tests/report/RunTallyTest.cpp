@@ -134,6 +134,44 @@ TEST(RunTallyTest, CountsAsThePlainestReadingDoesWhereverTheRecordsAreSplit)
     }
 }
 
+// A run counted in parts, each later one without the records before it, then appended in
+// order, gives the tally of the whole. Split at every index of crafted records and of a real run
+// (with bonuses, their gaps of 1 and runs that start inside one), in two parts and in three.
+TEST(RunTallyTest, PartsAppendedGiveTheWholeTallyWhereverSplit)
+{
+    const std::vector<PlayRecord> crafted = craftedRecords(11, 400);
+    const PlayHistory run = runOf(5, 2500, SettingChoice::chosen(6), 1);
+    const std::vector<PlayRecord> real(run.records().begin(), run.records().end());
+    for (const std::vector<PlayRecord>* source : {&crafted, &real}) {
+        const std::span<const PlayRecord> records(*source);
+        for (std::size_t split = 0; split <= records.size(); ++split) {
+            RunTally first;
+            first.add(records.first(split));
+            RunTally later{RunTally::LaterPart{}};
+            // In two blocks, so that the row closes at a later block's first record too.
+            const std::size_t half = (records.size() - split) / 2;
+            later.add(records.subspan(split, half));
+            later.add(records.subspan(split + half));
+            first.append(later);
+            expectTally(first, records, ::testing::Message() << source->size() << " records split at " << split);
+        }
+        // Three parts, the last two joined before the first takes them.
+        for (std::size_t split = 0; split + 3 <= records.size(); split += 3) {
+            for (const std::size_t second : {split, split + 1, split + 3}) {
+                RunTally first;
+                first.add(records.first(split));
+                RunTally middle{RunTally::LaterPart{}};
+                middle.add(records.subspan(split, second - split));
+                RunTally last{RunTally::LaterPart{}};
+                last.add(records.subspan(second));
+                middle.append(last);
+                first.append(middle);
+                expectTally(first, records, ::testing::Message() << "split at " << split << " and " << second);
+            }
+        }
+    }
+}
+
 TEST(RunTallyTest, TextsAreThoseOfTheCounts)
 {
     const PlayHistory history = runOf(5, 20000, SettingChoice::chosen(6));
