@@ -29,3 +29,12 @@ struct LargePageAllocator
 
 // A large page's size where the system has them.
 inline constexpr std::size_t kLargePageBytes = std::size_t{2} << 20;
+
+// A block of bytes (a whole number of small pages) mapped from the system, zeroed, in large pages
+// where it may be. Throws std::bad_alloc when the system refuses it.
+void* mapLargePages(std::size_t bytes);
+// The block grown to bytes, its contents kept: its pages are moved, not copied, so that growing a
+// block of hundreds of megabytes stays cheap. The block may move. Throws std::bad_alloc when the
+// system refuses it, leaving the block as it was.
+void* remapLargePages(void* block, std::size_t oldBytes, std::size_t bytes);
+void unmapLargePages(void* block, std::size_t bytes) noexcept;

@@ -1,13 +1,13 @@
 #include "record/PlayHistory.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 #include <utility>
+
+#include "platform/LargePages.h"
 
 namespace {
 
@@ -18,17 +18,6 @@ constexpr std::size_t kPageBytes = 4096;
 std::size_t roundUp(std::size_t value, std::size_t unit)
 {
     return (value + unit - 1) / unit * unit;
-}
-
-void* mapBlock(std::size_t bytes)
-{
-    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED)
-        throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    madvise(block, bytes, MADV_HUGEPAGE); // a hint only; failure just means small pages
-#endif
-    return block;
 }
 
 } // namespace
@@ -66,7 +55,7 @@ void PlayHistory::release()
 {
     prefaulter_.stop();
     if (mappedBytes_ != 0)
-        munmap(data_, mappedBytes_);
+        unmapLargePages(data_, mappedBytes_);
     else
         std::free(data_);
     data_ = nullptr;
@@ -101,14 +90,9 @@ void PlayHistory::grow(std::size_t minimum)
     void* block = nullptr;
     if (mappedBytes_ != 0) {
         // Moving the pages instead of copying them keeps growth cheap for huge runs.
-        block = mremap(data_, mappedBytes_, mapped, MREMAP_MAYMOVE);
-        if (block == MAP_FAILED)
-            throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-        madvise(block, mapped, MADV_HUGEPAGE);
-#endif
+        block = remapLargePages(data_, mappedBytes_, mapped);
     } else {
-        block = mapBlock(mapped);
+        block = mapLargePages(mapped);
         if (size_ != 0)
             std::memcpy(block, data_, size_ * sizeof(PlayRecord));
         written_ = size_; // the fresh block holds only what was copied
