@@ -19,7 +19,9 @@ class AnalysisFileError : public std::runtime_error
 {
 public:
     AnalysisFileError(const std::string& path, const std::string& message, int systemError = 0)
-        : std::runtime_error(message), path_(path), systemError_(systemError)
+        : std::runtime_error(message)
+        , path_(path)
+        , systemError_(systemError)
     {
     }
     const std::string& path() const { return path_; }

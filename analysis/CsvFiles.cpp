@@ -136,8 +136,8 @@ std::vector<RunRow> readStatsCsvFile(const std::string& path)
             refuse("a row needs 10 fields");
         RunRow row;
         if (!parseField(fields[0], row.run) || row.run < 0 || !parseField(fields[1], row.seed)
-            || !parseField(fields[2], row.setting) || !parseField(fields[3], row.games) || !parseField(fields[4], row.big)
-            || !parseField(fields[5], row.reg) || !parseField(fields[6], row.balance)
+            || !parseField(fields[2], row.setting) || !parseField(fields[3], row.games)
+            || !parseField(fields[4], row.big) || !parseField(fields[5], row.reg) || !parseField(fields[6], row.balance)
             || !parseField(fields[7], row.lowest) || !parseField(fields[8], row.longestGap)
             || !parseField(fields[9], row.bet))
             refuse("a field is not a whole number in range");

@@ -50,8 +50,8 @@ std::optional<RunRow> playRun(const ManyRunsRequest& request, std::int64_t run, 
     const std::int32_t games = request.games;
     std::int32_t lowest = 0;
     std::int32_t longestGap = 0;
-    std::int64_t replays = 0;            // normal games that won a replay
-    std::int64_t bigSmallWinGames = 0;   // small-win games of the BIGs played, each with a bet
+    std::int64_t replays = 0;          // normal games that won a replay
+    std::int64_t bigSmallWinGames = 0; // small-win games of the BIGs played, each with a bet
     while (slot.totalGames < games) {
         const std::int32_t stepEnd = slot.totalGames + std::min(kGamesPerStep, games - slot.totalGames);
         const std::int32_t stepStart = slot.totalGames;
@@ -107,8 +107,8 @@ void validate(const ManyRunsRequest& request)
     if (request.setting != kDrawnSetting && (request.setting < 1 || request.setting > 6))
         throw AnalysisInputError("setting must be 1 to 6 or ?, not " + std::to_string(request.setting));
     if (request.shardCount < 1 || request.shardIndex < 0 || request.shardIndex >= request.shardCount)
-        throw AnalysisInputError("shard " + std::to_string(request.shardIndex) + "/" + std::to_string(request.shardCount)
-                                 + " is not I/M with 0 <= I < M");
+        throw AnalysisInputError("shard " + std::to_string(request.shardIndex) + "/"
+                                 + std::to_string(request.shardCount) + " is not I/M with 0 <= I < M");
 }
 
 std::uint64_t substreamDraws(std::int32_t games)
@@ -141,8 +141,8 @@ struct ManyRunsJob::State
     unsigned threads = 1;
     std::int64_t shardRuns = 0;
 
-    std::vector<RunRow> rows;          // slot j: the j-th run of the shard, run shardIndex + j · shardCount
-    std::vector<unsigned char> done;   // 1 where that run ended; each slot written by one worker only
+    std::vector<RunRow> rows;        // slot j: the j-th run of the shard, run shardIndex + j · shardCount
+    std::vector<unsigned char> done; // 1 where that run ended; each slot written by one worker only
     std::atomic<std::int64_t> nextSlot{0};
     std::atomic<std::int64_t> runsDone{0};
     std::atomic<std::int64_t> gamesPlayed{0};

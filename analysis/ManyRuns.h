@@ -36,12 +36,12 @@ inline constexpr int kDrawnSetting = 0;
 
 struct ManyRunsRequest
 {
-    std::int32_t games = 0;         // N ≥ 1
-    std::int64_t runs = 0;          // K, 1 to maxRunsFor(games)
-    int setting = 1;                // 1 to 6, or kDrawnSetting
+    std::int32_t games = 0; // N ≥ 1
+    std::int64_t runs = 0;  // K, 1 to maxRunsFor(games)
+    int setting = 1;        // 1 to 6, or kDrawnSetting
     std::uint32_t seed = 0;
-    unsigned threads = 0;           // 0: every core
-    std::int64_t shardIndex = 0;    // plays only runs i with i mod shardCount = shardIndex
+    unsigned threads = 0;        // 0: every core
+    std::int64_t shardIndex = 0; // plays only runs i with i mod shardCount = shardIndex
     std::int64_t shardCount = 1;
 };
 
@@ -61,7 +61,7 @@ RunRow playOneRun(const ManyRunsRequest& request, std::int64_t run);
 struct ManyRunsProgress
 {
     std::int64_t runsDone = 0;
-    std::int64_t runsTotal = 0;  // runs of this shard
+    std::int64_t runsTotal = 0; // runs of this shard
     std::int64_t gamesPlayed = 0;
     std::int64_t gamesTotal = 0; // runsTotal × N
 };

@@ -90,10 +90,10 @@ StatsSummary summarizeRuns(std::span<const RunRow> rows)
         if (row.setting >= 1 && row.setting <= 6)
             ++summary.runsPerSetting[static_cast<std::size_t>(row.setting - 1)];
     }
-    summary.probabilityOfProfit = rows.empty() ? kNaN : static_cast<double>(profitable) / static_cast<double>(rows.size());
-    summary.payoutRate = summary.totalBet > 0
-                             ? static_cast<double>(summary.totalPayout) / static_cast<double>(summary.totalBet)
-                             : kNaN;
+    summary.probabilityOfProfit =
+        rows.empty() ? kNaN : static_cast<double>(profitable) / static_cast<double>(rows.size());
+    summary.payoutRate =
+        summary.totalBet > 0 ? static_cast<double>(summary.totalPayout) / static_cast<double>(summary.totalBet) : kNaN;
     return summary;
 }
 

@@ -6,8 +6,8 @@
 
 #include "analysis/AnalysisErrors.h"
 #include "analysis/Theory.h"
-#include "record/PlayHistory.h"
 #include "model/Slot.h"
+#include "record/PlayHistory.h"
 
 SettingPosterior estimateSetting(const BonusCounts& counts, const std::optional<SettingPrior>& prior)
 {

@@ -20,7 +20,7 @@ constexpr double chance(int weight)
 }
 
 // The machine's indices into its lottery tables.
-constexpr std::size_t kCherry = 0, kYama = 1, kSansyaku = 2, kReplay = 3;          // kKoyakuWeights
+constexpr std::size_t kCherry = 0, kYama = 1, kSansyaku = 2, kReplay = 3;              // kKoyakuWeights
 constexpr std::size_t kBigCherry = 0, kBigSansyaku = 1, kBigMascot = 2, kBigJacIn = 3; // kBigGameWeights
 static_assert(kNormalPayout[NormalBig] == kBonusWinPayout && kNormalPayout[NormalReg] == kBonusWinPayout);
 
@@ -33,9 +33,10 @@ BigTheory solveBig()
     // Expected medals of a small-win game whose draw is not a JAC-in, after the bet: the cherry
     // pays one of its two payouts on a fair coin.
     const double cherryPayout = (kBigGamePayout[0] + kBigGamePayout[1]) / 2.0;
-    const double otherPayout = (kBigGameWeights[kBigCherry] * cherryPayout + kBigGameWeights[kBigSansyaku] * kBigGamePayout[2]
-                                + kBigGameWeights[kBigMascot] * kBigGamePayout[3])
-                               / kLotteryValues;
+    const double otherPayout =
+        (kBigGameWeights[kBigCherry] * cherryPayout + kBigGameWeights[kBigSansyaku] * kBigGamePayout[2]
+         + kBigGameWeights[kBigMascot] * kBigGamePayout[3])
+        / kLotteryValues;
     // An accepted JAC-in pays like the Mascot and is followed by a set of JAC games.
     const double acceptedPayout = kBonusWinPayout + kJacGamesPerSet * kJacGamePayout;
 

@@ -19,7 +19,7 @@ struct SmallWinProbabilities
 // the games of the bonuses they win are folded into the medal and payout figures.
 struct SettingTheory
 {
-    int setting = 0; // 1 to 6
+    int setting = 0;           // 1 to 6
     double bigProbability = 0; // per normal game
     double regProbability = 0; // per normal game
     SmallWinProbabilities smallWins;
@@ -39,10 +39,10 @@ struct SettingTheory
 // One BIG, from its first bonus game to its last; the winning normal game is not part of it.
 struct BigTheory
 {
-    double games = 0;          // small-win and JAC games together (30 to 54)
-    double smallWinGames = 0;  // small-win games (each takes a 3-medal bet)
-    double jacIns = 0;         // accepted JAC-ins, each followed by 8 JAC games
-    double netMedals = 0;      // expected change of the balance over the BIG
+    double games = 0;         // small-win and JAC games together (30 to 54)
+    double smallWinGames = 0; // small-win games (each takes a 3-medal bet)
+    double jacIns = 0;        // accepted JAC-ins, each followed by 8 JAC games
+    double netMedals = 0;     // expected change of the balance over the BIG
 };
 
 // One REG after its winning game: 8 games of 14 medals, no bet.

@@ -20,13 +20,13 @@
 #include <QMouseEvent>
 #include <QValueAxis>
 
-#include "report/LineDecimation.h"
-#include "record/PlayHistory.h"
 #include "model/Random.h"
-#include "report/RunReport.h"
-#include "record/SimulationRun.h"
-#include "ui/charts/SlumpChartView.h"
 #include "model/Slot.h"
+#include "record/PlayHistory.h"
+#include "record/SimulationRun.h"
+#include "report/LineDecimation.h"
+#include "report/RunReport.h"
+#include "ui/charts/SlumpChartView.h"
 
 namespace {
 
@@ -104,9 +104,10 @@ void BM_ThinMarkers(benchmark::State& state)
     std::size_t window = 0;
     for (auto _ : state) {
         const auto& [from, to] = windows[window++ % windows.size()];
-        thinner.thin(markers, {from, to, static_cast<double>(line.minY()), static_cast<double>(line.maxY()),
-                               kPlotWidth, kPlotHeight},
-                     points);
+        thinner.thin(
+            markers,
+            {from, to, static_cast<double>(line.minY()), static_cast<double>(line.maxY()), kPlotWidth, kPlotHeight},
+            points);
         benchmark::DoNotOptimize(points.data());
     }
     state.counters["markers"] = static_cast<double>(markers.size());
@@ -211,8 +212,11 @@ double seconds(std::chrono::steady_clock::time_point start)
 
 // Zoom rectangles a user drags, as shares of the plot (left, top, right, bottom): wide and
 // narrow, the widest keeping nearly the whole run in view.
-const std::vector<std::array<double, 4>> kZoomRects = {
-    {0.05, 0.05, 0.95, 0.95}, {0.1, 0.2, 0.6, 0.8}, {0.3, 0.1, 0.9, 0.9}, {0.45, 0.3, 0.55, 0.7}, {0.0, 0.4, 0.33, 0.6}};
+const std::vector<std::array<double, 4>> kZoomRects = {{0.05, 0.05, 0.95, 0.95},
+                                                       {0.1, 0.2, 0.6, 0.8},
+                                                       {0.3, 0.1, 0.9, 0.9},
+                                                       {0.45, 0.3, 0.55, 0.7},
+                                                       {0.0, 0.4, 0.33, 0.6}};
 
 // A zoom from the full view: the release of the left button after a drag. Argument: 1 with
 // every marker series shown, 0 with none.

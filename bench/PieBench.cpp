@@ -16,12 +16,12 @@
 #include <QCoreApplication>
 #include <QFont>
 
-#include "ui/charts/KoyakuChartView.h"
-#include "record/PlayHistory.h"
 #include "model/Random.h"
-#include "report/RunReport.h"
-#include "record/SimulationRun.h"
 #include "model/Slot.h"
+#include "record/PlayHistory.h"
+#include "record/SimulationRun.h"
+#include "report/RunReport.h"
+#include "ui/charts/KoyakuChartView.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <memory>
 #include <optional>
 
-#include "record/PlayHistory.h"
 #include "model/Random.h"
+#include "model/Slot.h"
+#include "record/PlayHistory.h"
+#include "record/SimulationRun.h"
 #include "report/RunReport.h"
 #include "report/RunTally.h"
-#include "record/SimulationRun.h"
-#include "model/Slot.h"
 
 namespace {
 
@@ -40,7 +40,8 @@ const std::shared_ptr<const PlayHistory>& recordedHistory()
 
 void setMilliseconds(benchmark::State& state, Clock::duration measured, bool isRecording)
 {
-    const double ms = std::chrono::duration<double, std::milli>(measured).count() / static_cast<double>(state.iterations());
+    const double ms =
+        std::chrono::duration<double, std::milli>(measured).count() / static_cast<double>(state.iterations());
     state.counters["ms"] = ms;
     if (isRecording)
         recordMilliseconds = ms;

@@ -18,8 +18,8 @@
 #include "bench/MinimalGameLoop.h"
 #include "bench/PairReporter.h"
 #include "model/Random.h"
-#include "record/SimulationRun.h"
 #include "model/Slot.h"
+#include "record/SimulationRun.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ constexpr int kPairs = 7;
 void reportRecords(benchmark::State& state, std::size_t records)
 {
     state.counters["records"] = static_cast<double>(records);
-    state.counters["ns/record"] = benchmark::Counter(
-        static_cast<double>(records) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns/record"] = benchmark::Counter(static_cast<double>(records) * state.iterations(),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // Memory of the kind the play history takes for a run this size: mapped, huge pages asked for.
@@ -154,16 +154,20 @@ int main(int argc, char** argv)
     for (int pair = 1; pair <= kPairs; ++pair) {
         const std::string suffix = " #" + std::to_string(pair);
         using Function = void (*)(benchmark::State&);
-        const std::pair<const char*, Function> sides[] = {
-            {"minimal warm", minimalWarm}, {"recorded warm", recordedWarm},
-            {"minimal cold", minimalCold}, {"recorded cold", recordedCold}};
+        const std::pair<const char*, Function> sides[] = {{"minimal warm", minimalWarm},
+                                                          {"recorded warm", recordedWarm},
+                                                          {"minimal cold", minimalCold},
+                                                          {"recorded cold", recordedCold}};
         for (const auto& [name, function] : sides)
             benchmark::RegisterBenchmark((std::string(name) + suffix).c_str(), function)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->Iterations(1);
     }
-    benchmark::RegisterBenchmark("Slot::Play bare", playBare)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+    benchmark::RegisterBenchmark("Slot::Play bare", playBare)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
 
     benchmark::Initialize(&argc, argv);
     PairReporter reporter(kPairs, {{"recorded warm", "minimal warm"}, {"recorded cold", "minimal cold"}});

@@ -21,12 +21,12 @@
 #include <utility>
 #include <vector>
 
-#include "cli/CliCommands.h"
 #include "bench/PairReporter.h"
+#include "cli/CliCommands.h"
 #include "model/Random.h"
+#include "model/Slot.h"
 #include "record/SimFile.h"
 #include "record/SimulationRun.h"
-#include "model/Slot.h"
 
 namespace {
 
@@ -84,9 +84,10 @@ void showGames(benchmark::State& state)
 // put with std::to_chars into one buffer, written out when nearly full.
 void toCharsLines(benchmark::State& state)
 {
-    static constexpr const char* kNormal[] = {"2枚チェリー", "4枚チェリー", "山", "三尺玉", "リプレイ", "BIG", "REG", ""};
-    static constexpr const char* kBonus[] = {"2枚チェリー", "4枚チェリー", "三尺玉", "ゾルテ", "リプレイ(JACIN)",
-                                             "リプレイ(JAC)", "リプレイはずし", ""};
+    static constexpr const char* kNormal[] = {"2枚チェリー", "4枚チェリー", "山",  "三尺玉",
+                                              "リプレイ",    "BIG",         "REG", ""};
+    static constexpr const char* kBonus[] = {"2枚チェリー",     "4枚チェリー",   "三尺玉",         "ゾルテ",
+                                             "リプレイ(JACIN)", "リプレイ(JAC)", "リプレイはずし", ""};
     std::ofstream out("/dev/null");
     std::vector<char> buffer(std::size_t{1} << 20);
     for (auto _ : state) {
@@ -95,7 +96,8 @@ void toCharsLines(benchmark::State& state)
         char* const flushAt = buffer.data() + buffer.size() - 128;
         for (const PlayRecord& record : contents.history.records()) {
             const bool bonus = record.bonusGameHistory != 0;
-            const auto code = static_cast<std::uint32_t>(bonus ? record.bonusResultHistory : record.normalResultHistory);
+            const auto code =
+                static_cast<std::uint32_t>(bonus ? record.bonusResultHistory : record.normalResultHistory);
             const char* symbol = (bonus ? kBonus : kNormal)[std::min(code, 7u)];
             cursor = std::to_chars(cursor, cursor + 11, bonus ? record.bonusGameHistory : record.gameHistory).ptr;
             *cursor++ = '\t';

@@ -1,7 +1,8 @@
 // Speed of writing and reading a .sim file of 10^7 records, against raw fwrite/fread of the same
 // bytes; and of writing it block by block, as dizaruvad-cli run does, against plain write() calls
-// of the same blocks. Set TMPDIR to choose the file system (a tmpfs leaves the disk out). Reads are measured into fresh memory (every page touched for the first time) and into
-// warm memory (a buffer or history reused from the run before), since first touch dominates here.
+// of the same blocks. Set TMPDIR to choose the file system (a tmpfs leaves the disk out). Reads are measured into fresh
+// memory (every page touched for the first time) and into warm memory (a buffer or history reused from the run before),
+// since first touch dominates here.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -28,8 +29,14 @@ constexpr int kIterations = 5;
 
 std::string folder;
 
-std::string rawPath() { return folder + "/raw.sim"; }
-std::string simPath() { return folder + "/run.sim"; }
+std::string rawPath()
+{
+    return folder + "/raw.sim";
+}
+std::string simPath()
+{
+    return folder + "/run.sim";
+}
 
 const PlayHistory& sampleHistory()
 {
@@ -108,7 +115,8 @@ bool rawBlockWrite(const PlayHistory& history)
     bool ok = ::write(fd, kHeader, sizeof kHeader) == static_cast<ssize_t>(sizeof kHeader);
     const std::span<const PlayRecord> records = history.records();
     for (std::size_t first = 0; ok && first < records.size(); first += kBlockRecords) {
-        const std::span<const PlayRecord> block = records.subspan(first, std::min(kBlockRecords, records.size() - first));
+        const std::span<const PlayRecord> block =
+            records.subspan(first, std::min(kBlockRecords, records.size() - first));
         ok = ::write(fd, block.data(), block.size_bytes()) == static_cast<ssize_t>(block.size_bytes());
     }
     return ::close(fd) == 0 && ok;
@@ -276,17 +284,16 @@ int main(int argc, char** argv)
     writeSimFile(simPath(), 1, 10'000'000, sampleHistory()); // the reads need it even when filtered
 
     const std::pair<const char*, void (*)(benchmark::State&)> benchmarks[] = {
-        {"raw fwrite", rawFwrite},
-        {"writeSimFile", simFileWrite},
-        {"raw write blocks", rawBlockWrite},
-        {"SimFileWriter blocks", simFileWriterBlocks},
-        {"raw fread warm", rawFreadWarm},
-        {"readSimFile warm", simFileReadWarm},
-        {"raw fread fresh", rawFreadFresh},
-        {"readSimFile fresh", simFileReadFresh},
+        {"raw fwrite", rawFwrite},           {"writeSimFile", simFileWrite},
+        {"raw write blocks", rawBlockWrite}, {"SimFileWriter blocks", simFileWriterBlocks},
+        {"raw fread warm", rawFreadWarm},    {"readSimFile warm", simFileReadWarm},
+        {"raw fread fresh", rawFreadFresh},  {"readSimFile fresh", simFileReadFresh},
     };
     for (const auto& [name, function] : benchmarks)
-        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kIterations);
+        benchmark::RegisterBenchmark(name, function)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(kIterations);
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "bench/MinimalGameLoop.h"
 #include "analysis/ManyRuns.h"
+#include "bench/MinimalGameLoop.h"
 #include "model/Slot.h"
 
 namespace {
@@ -36,7 +36,8 @@ void reportGames(benchmark::State& state, double gamesPerIteration)
 // locals), which writes each game's record to a buffer made beforehand.
 void BM_MinimalLocalLoop(benchmark::State& state)
 {
-    std::vector<PlayRecord> records(static_cast<std::size_t>(kGames) * 3 / 2); // about 1.2 records per game at setting 6
+    std::vector<PlayRecord> records(static_cast<std::size_t>(kGames) * 3
+                                    / 2); // about 1.2 records per game at setting 6
     for (auto _ : state) {
         std::uint64_t engineState = runEngine(kSeed, 0, kGames).state();
         const std::size_t written = minimal_loop::play(engineState, kSetting, kGames, records.data());

@@ -1,6 +1,7 @@
 // A displayed run in the real window: the whole start click against a bare run of the same games,
 // cold and warm; the peak memory per record; and the cost of scrolling the per-game list to its
-// end and of moving through it by keys. Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise (xvfb-run with xcb).
+// end and of moving through it by keys. Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise (xvfb-run
+// with xcb).
 //   window_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
@@ -23,11 +24,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "record/PlayHistory.h"
 #include "model/Random.h"
-#include "report/RunReport.h"
-#include "record/SimulationRun.h"
 #include "model/Slot.h"
+#include "record/PlayHistory.h"
+#include "record/SimulationRun.h"
+#include "report/RunReport.h"
 #include "ui/Unit1.h"
 #include "ui/VirtualListView.h"
 
@@ -108,7 +109,8 @@ struct BenchWindow
     bool click()
     {
         window.findChild<QPushButton*>(QStringLiteral("StartButton"))->click();
-        return window.findChild<QLabel*>(QStringLiteral("MessagePanel"))->text() == QStringLiteral("シミュレーション完了");
+        return window.findChild<QLabel*>(QStringLiteral("MessagePanel"))->text()
+               == QStringLiteral("シミュレーション完了");
     }
 
     QApplication& app = application(); // before the window
@@ -343,8 +345,20 @@ BENCHMARK(BM_Run)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark
 BENCHMARK(BM_HistoryRead)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportPass)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 // An even number of pairs: as many with the click first as with the bare run first.
-BENCHMARK(BM_ClickAgainstRunCold)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClickAgainstRunWarm)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClickAgainstRunCold)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Arg(10'000'000)
+    ->Iterations(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClickAgainstRunWarm)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Arg(10'000'000)
+    ->Iterations(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollToEnd)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListKeys)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 

@@ -12,10 +12,10 @@
 #include <optional>
 #include <ostream>
 
+#include "analysis/AnalysisErrors.h"
 #include "cli/CliCommands.h"
 #include "cli/CliErrors.h"
 #include "cli/Commands.h"
-#include "analysis/AnalysisErrors.h"
 #include "platform/AtomicFileWriter.h"
 #include "record/SimFile.h"
 
@@ -120,10 +120,7 @@ struct TextOption
     std::string text;
     CLI::Option* option = nullptr;
 
-    std::optional<std::string> value() const
-    {
-        return option->count() > 0 ? std::optional(text) : std::nullopt;
-    }
+    std::optional<std::string> value() const { return option->count() > 0 ? std::optional(text) : std::nullopt; }
 };
 
 CLI::Option* addText(CLI::App& app, TextOption& target, const std::string& name, const std::string& help,
@@ -149,10 +146,12 @@ public:
 
         run_ = app_.add_subcommand("run", "Play runs of N normal games into .sim files");
         addText(*run_, runGames_, "--games", "Normal games per run (Play数), 1 or more", "N")->required();
-        addText(*run_, runSetting_, "--setting", "Setting 1 to 6, or ? for a hidden one drawn at random (default 1)", "S");
+        addText(*run_, runSetting_, "--setting", "Setting 1 to 6, or ? for a hidden one drawn at random (default 1)",
+                "S");
         addText(*run_, runRuns_, "--runs", "Number of runs (Sim回数); 2 or more name each file by its run", "K");
         addText(*run_, runSeed_, "--seed", "Seed of the random sequence, 0 to 4294967295 (default: the clock)", "X");
-        addText(*run_, runOut_, "--out", "The .sim file to write (with --runs, the base of the names)", "PATH")->required();
+        addText(*run_, runOut_, "--out", "The .sim file to write (with --runs, the base of the names)", "PATH")
+            ->required();
 
         show_ = app_.add_subcommand("show", "Print the report of a .sim file");
         show_->add_option("FILE", showFile_, "The .sim file")->type_name("FILE")->required();
@@ -163,8 +162,8 @@ public:
         theory_ = app_.add_subcommand("theory", "Exact long-run figures of each setting, the BIG and the REG");
         theory_->add_flag("--json", theory.json, "Print JSON with full double precision");
 
-        estimate_ = app_.add_subcommand(
-            "estimate", "Which setting is this machine on: the posterior from games, BIGs and REGs");
+        estimate_ = app_.add_subcommand("estimate",
+                                        "Which setting is this machine on: the posterior from games, BIGs and REGs");
         estimate_->add_option("FILE", estimateFile_, "A .sim file to take G, BIG and REG from")->type_name("FILE");
         addText(*estimate_, estimateGames_, "--games", "Normal games played, G", "N");
         addText(*estimate_, estimateBig_, "--big", "BIGs won, B", "B");
@@ -184,7 +183,9 @@ public:
         stats_->add_flag("--quiet", stats.quiet, "No progress on stderr");
 
         summarize_ = app_.add_subcommand("summarize", "Merge the stats CSVs of shards into one summary");
-        summarize_->add_option("CSV", summarize.files, "Stats CSV files written by stats --csv")->type_name("CSV")->required();
+        summarize_->add_option("CSV", summarize.files, "Stats CSV files written by stats --csv")
+            ->type_name("CSV")
+            ->required();
         summarize_->add_flag("--json", summarize.json, "Print the summary as JSON");
 
         export_ = app_.add_subcommand("export", "Write the play history of a .sim file as CSV");
@@ -261,8 +262,8 @@ public:
         const CLI::App* command = nullptr;
         for (const CLI::App* sub : app_.get_subcommands())
             command = sub;
-        const std::string see = command ? " (see dizaruvad-cli " + command->get_name() + " --help)"
-                                        : " (see dizaruvad-cli --help)";
+        const std::string see =
+            command ? " (see dizaruvad-cli " + command->get_name() + " --help)" : " (see dizaruvad-cli --help)";
         // Unknown words are named first: a missing option is often a misspelt one.
         {
             const std::vector<std::string> extras = (command ? command : &app_)->remaining();

@@ -3,14 +3,14 @@
 #include <ostream>
 #include <span>
 
-#include "cli/Commands.h"
+#include "analysis/SettingEstimate.h"
 #include "cli/CliErrors.h"
+#include "cli/Commands.h"
+#include "cli/FileTally.h"
 #include "cli/JsonText.h"
 #include "cli/OptionValues.h"
 #include "cli/TextTable.h"
-#include "analysis/SettingEstimate.h"
 #include "record/SimFile.h"
-#include "cli/FileTally.h"
 #include "report/RunTally.h"
 
 namespace {

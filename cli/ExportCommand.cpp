@@ -1,9 +1,9 @@
 // dizaruvad-cli export: a .sim file's play history as CSV.
 #include <ostream>
 
-#include "cli/Commands.h"
-#include "cli/CliErrors.h"
 #include "analysis/CsvFiles.h"
+#include "cli/CliErrors.h"
+#include "cli/Commands.h"
 #include "record/SimFile.h"
 
 int exportCommand(const ExportOptions& options, std::ostream& out)

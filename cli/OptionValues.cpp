@@ -80,8 +80,8 @@ std::array<double, 6> priorValue(const std::string& option, const std::string& t
         const std::string_view item = rest.substr(0, comma);
         double value = 0;
         const auto result = std::from_chars(item.data(), item.data() + item.size(), value);
-        if (item.empty() || result.ec != std::errc() || result.ptr != item.data() + item.size()
-            || !std::isfinite(value) || value < 0)
+        if (item.empty() || result.ec != std::errc() || result.ptr != item.data() + item.size() || !std::isfinite(value)
+            || value < 0)
             throw CliUsageError(option + " '" + text + "' is not six non-negative numbers p1,...,p6");
         prior[i] = value;
         if ((comma == std::string_view::npos) != (i == prior.size() - 1))

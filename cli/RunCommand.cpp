@@ -1,18 +1,18 @@
 // dizaruvad-cli run: plays runs into .sim files, reproducibly from a seed.
 #include <cstdint>
-#include <string>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "cli/CliErrors.h"
 #include "cli/Commands.h"
 #include "cli/OptionValues.h"
+#include "model/Random.h"
+#include "model/Slot.h"
 #include "record/BatchFileName.h"
 #include "record/SimFile.h"
 #include "record/SimulationRun.h"
-#include "model/Random.h"
-#include "model/Slot.h"
 
 namespace {
 
@@ -33,10 +33,11 @@ int runCommand(const RunOptions& options, std::ostream& out)
         throw CliUsageError("--out is required");
     const std::string& outPath = *options.out;
     const auto games = static_cast<std::int32_t>(wholeNumberValue("--games", *options.games, 1, INT32_MAX));
-    const auto runs = static_cast<std::int32_t>(
-        options.runs ? wholeNumberValue("--runs", *options.runs, 1, INT32_MAX) : 1);
+    const auto runs =
+        static_cast<std::int32_t>(options.runs ? wholeNumberValue("--runs", *options.runs, 1, INT32_MAX) : 1);
     const SettingChoice setting = settingChoiceOf(options.setting);
-    const std::optional<unsigned> seed = options.seed ? std::optional(seedValue("--seed", *options.seed)) : std::nullopt;
+    const std::optional<unsigned> seed =
+        options.seed ? std::optional(seedValue("--seed", *options.seed)) : std::nullopt;
 
     Slot slot;
     if (seed)

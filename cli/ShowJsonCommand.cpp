@@ -49,19 +49,19 @@ int showJsonCommand(const std::string& file, std::ostream& out)
                            {"medals", row.gain ? Json(*row.gain) : Json(nullptr)}});
     }
     printJson(out, {
-        {"file", {{"setting", reader.setting()}, {"play_count", reader.playCount()}}},
-        {"summary",
-         {{"games", tally.gameCount()},
-          {"records", tally.recordCount()},
-          {"big", tally.bigCount()},
-          {"reg", tally.regCount()},
-          {"big_probability", double(tally.bigCount()) / games},
-          {"reg_probability", double(tally.regCount()) / games},
-          {"balance_medals", lastMedals},
-          {"balance_yen", tally.yenBalance()},
-          {"text", tally.summaryText()}}},
-        {"small_wins", smallWins},
-        {"bonuses", bonuses},
-    });
+                       {"file", {{"setting", reader.setting()}, {"play_count", reader.playCount()}}},
+                       {"summary",
+                        {{"games", tally.gameCount()},
+                         {"records", tally.recordCount()},
+                         {"big", tally.bigCount()},
+                         {"reg", tally.regCount()},
+                         {"big_probability", double(tally.bigCount()) / games},
+                         {"reg_probability", double(tally.regCount()) / games},
+                         {"balance_medals", lastMedals},
+                         {"balance_yen", tally.yenBalance()},
+                         {"text", tally.summaryText()}}},
+                       {"small_wins", smallWins},
+                       {"bonuses", bonuses},
+                   });
     return kCliOk;
 }

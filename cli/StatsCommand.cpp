@@ -5,13 +5,13 @@
 #include <ostream>
 #include <thread>
 
-#include "cli/Commands.h"
+#include "analysis/CsvFiles.h"
+#include "analysis/ManyRuns.h"
 #include "cli/CliErrors.h"
+#include "cli/Commands.h"
 #include "cli/OptionValues.h"
 #include "cli/StatsOutput.h"
 #include "cli/TextTable.h"
-#include "analysis/CsvFiles.h"
-#include "analysis/ManyRuns.h"
 #include "platform/AtomicFileWriter.h"
 
 namespace {

@@ -46,7 +46,8 @@ void printSummaryText(std::ostream& out, const StatsSummary& summary, const std:
             out << "  " << i + 1 << ": " << summary.runsPerSetting[i];
     out << "\n\n";
 
-    const struct {
+    const struct
+    {
         const char* name;
         const Distribution& d;
     } rows[] = {{"balance (medals)", summary.balance},

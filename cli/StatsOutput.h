@@ -4,8 +4,8 @@
 #include <iosfwd>
 #include <string>
 
-#include "cli/JsonText.h"
 #include "analysis/RunStatistics.h"
+#include "cli/JsonText.h"
 
 Json summaryJson(const StatsSummary& summary);
 // seedNote follows the seed on its line, e.g. " (from the clock)".

@@ -1,10 +1,10 @@
 // dizaruvad-cli summarize: the stats CSVs of several shards merged into one summary.
 #include <ostream>
 
-#include "cli/Commands.h"
-#include "cli/CliErrors.h"
-#include "cli/StatsOutput.h"
 #include "analysis/CsvFiles.h"
+#include "cli/CliErrors.h"
+#include "cli/Commands.h"
+#include "cli/StatsOutput.h"
 
 namespace {
 
@@ -48,8 +48,8 @@ int summarizeCommand(const SummarizeOptions& options, std::ostream& out, std::os
         throw CliUsageError("the stats CSVs hold no runs");
     const StatsSummary summary = summarizeRuns(merged.rows);
     if (!merged.missingRuns.empty())
-        err << "dizaruvad-cli: " << merged.missingRuns.size() << " runs missing from the shards: "
-            << runListText(merged.missingRuns) << '\n';
+        err << "dizaruvad-cli: " << merged.missingRuns.size()
+            << " runs missing from the shards: " << runListText(merged.missingRuns) << '\n';
 
     if (options.json) {
         Json json = summaryJson(summary);

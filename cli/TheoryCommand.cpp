@@ -1,11 +1,11 @@
 // dizaruvad-cli theory: the machine's exact long-run figures.
 #include <ostream>
 
-#include "cli/Commands.h"
+#include "analysis/Theory.h"
 #include "cli/CliErrors.h"
+#include "cli/Commands.h"
 #include "cli/JsonText.h"
 #include "cli/TextTable.h"
-#include "analysis/Theory.h"
 
 namespace {
 
@@ -30,7 +30,10 @@ Json theoryJson(const MachineTheory& theory)
     }
     return {
         {"settings", settings},
-        {"big", {{"games", theory.big.games}, {"small_win_games", theory.big.smallWinGames}, {"net_medals", theory.big.netMedals}}},
+        {"big",
+         {{"games", theory.big.games},
+          {"small_win_games", theory.big.smallWinGames},
+          {"net_medals", theory.big.netMedals}}},
         {"reg", {{"games", theory.reg.games}, {"net_medals", theory.reg.netMedals}}},
     };
 }
@@ -38,8 +41,8 @@ Json theoryJson(const MachineTheory& theory)
 void printTheoryText(std::ostream& out, const MachineTheory& theory)
 {
     TextTable table;
-    table.addRow({"Setting", "BIG", "REG", "Bonus", "Cherry2", "Cherry4", "Yama", "Sansyaku", "Replay",
-                  "Medals/1000G", "Yen/1000G", "Payout"});
+    table.addRow({"Setting", "BIG", "REG", "Bonus", "Cherry2", "Cherry4", "Yama", "Sansyaku", "Replay", "Medals/1000G",
+                  "Yen/1000G", "Payout"});
     for (const SettingTheory& s : theory.settings) {
         table.addRow({std::to_string(s.setting), oddsText(s.bigProbability), oddsText(s.regProbability),
                       oddsText(s.bigProbability + s.regProbability), oddsText(s.smallWins.cherry2),

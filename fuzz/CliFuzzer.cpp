@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "cli/CliCommands.h"
-#include "report/NumberText.h"
 #include "fuzz/Scratch.h"
+#include "report/NumberText.h"
 
 namespace {
 
@@ -79,8 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ostringstream out, err;
         const int code = runCli(arguments, out, err);
         // Success prints something; failure is one line on stderr and exit code 2.
-        if (code == kCliOk ? out.str().empty() : (code != kCliBadInput || err.str().empty()
-                                                    || err.str().find('\n') != err.str().size() - 1))
+        if (code == kCliOk
+                ? out.str().empty()
+                : (code != kCliBadInput || err.str().empty() || err.str().find('\n') != err.str().size() - 1))
             std::abort();
     }
     return 0;

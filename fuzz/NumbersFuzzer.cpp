@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "cli/CliCommands.h"
-#include "report/NumberText.h"
-#include "model/Random.h"
 #include "fuzz/Scratch.h"
+#include "model/Random.h"
+#include "model/Slot.h"
 #include "record/SimFile.h"
 #include "record/SimulationRun.h"
-#include "model/Slot.h"
+#include "report/NumberText.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <limits>
 #include <vector>
 
-#include "report/LineDecimation.h"
-#include "report/RunReport.h"
 #include "fuzz/Scratch.h"
 #include "record/SimFile.h"
+#include "report/LineDecimation.h"
+#include "report/RunReport.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ std::vector<PlotWindow> windowsFor(const SlumpLineIndex& line, const std::uint8_
         {pick, pick, low, low, 1, 1},
         {-kFar, kFar, -kFar, kFar, 128, 96},
         {last, first, high, low, 50, 20},
-        {double(std::numeric_limits<std::int32_t>::min()), double(std::numeric_limits<std::int32_t>::max()), low, high, 4096, 1},
+        {double(std::numeric_limits<std::int32_t>::min()), double(std::numeric_limits<std::int32_t>::max()), low, high,
+         4096, 1},
     };
 }
 
@@ -45,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A fresh file each time: ext4 starts writing out a file truncated right after being written.
     const std::string path = (scratchFolder() / "input.sim").string();
     std::filesystem::remove(path);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
     SimFileContents contents;
     try {

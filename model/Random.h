@@ -6,7 +6,7 @@
 namespace dizaruvad::detail {
 // Kept in one global so that every draw of the program continues one sequence.
 inline RandomEngine globalRandom;
-}
+} // namespace dizaruvad::detail
 
 inline RandomEngine& GlobalRandom()
 {

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "model/MachineNumbers.h"
-#include "model/RandomEngine.h"
 #include "model/Random.h"
+#include "model/RandomEngine.h"
 #include "model/Rate_TBL.h"
 
 // Result of a normal game, kept in Slot::normalResult.
@@ -64,7 +64,9 @@ public:
     static constexpr int kSettingCount = machine::kSettingCount;
 
     // Asks for a machine that leaves the program's random source alone (see Slot(Unseeded)).
-    struct Unseeded {};
+    struct Unseeded
+    {
+    };
 
     // Seeds the program's random source from the clock and builds the lottery tables; setting 1, counters 0.
     Slot();
@@ -118,7 +120,9 @@ private:
 
 #include "model/SlotGame.h"
 
-inline slot_game::MemberTables::MemberTables(const Slot& slot) : slot_(slot), setting_(slot.setting) {}
+inline slot_game::MemberTables::MemberTables(const Slot& slot) : slot_(slot), setting_(slot.setting)
+{
+}
 
 // A setting outside 1 to 6 has no bonus table: its games draw the bonus value as every game
 // does, never win a bonus, and go on to the small-win lottery.

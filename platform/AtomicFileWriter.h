@@ -77,8 +77,8 @@ private:
     [[noreturn]] void fail(FileWriteError::Kind kind, int error);
     void abandon();
 
-    std::string path_;   // as the caller named it, for messages
-    std::string target_; // the file replaced or created, links followed
+    std::string path_;                       // as the caller named it, for messages
+    std::string target_;                     // the file replaced or created, links followed
     std::optional<TemporaryFile> temporary_; // empty when writing in place
     bool replacing_ = false;
     int fd_ = -1;

@@ -38,7 +38,8 @@ void BackgroundPrefault::start(void* begin, std::size_t bytes)
                  chunk += kChunkBytes) {
                 // Faults the pages in as if written, without changing what they hold, so racing
                 // the writer is harmless. Kernels without it refuse, and the writer faults them.
-                if (madvise(reinterpret_cast<void*>(chunk), std::min(kChunkBytes, last - chunk), MADV_POPULATE_WRITE) != 0)
+                if (madvise(reinterpret_cast<void*>(chunk), std::min(kChunkBytes, last - chunk), MADV_POPULATE_WRITE)
+                    != 0)
                     break;
             }
         });

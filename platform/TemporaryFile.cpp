@@ -56,7 +56,9 @@ extern "C" void removeAndEnd(int signalNumber)
 
 } // namespace
 
-TemporaryFile::TemporaryFile(std::string path) : path_(std::move(path)), slot_(listPath(path_)) {}
+TemporaryFile::TemporaryFile(std::string path) : path_(std::move(path)), slot_(listPath(path_))
+{
+}
 
 TemporaryFile::~TemporaryFile()
 {
@@ -77,10 +79,14 @@ void TemporaryFile::release()
 void removeTemporaryFilesOnInterrupt()
 {
     for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction previous{};
+        struct sigaction previous
+        {
+        };
         if (::sigaction(signalNumber, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN)
             continue;
-        struct sigaction action{};
+        struct sigaction action
+        {
+        };
         action.sa_handler = &removeAndEnd;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESETHAND;

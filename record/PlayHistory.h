@@ -68,7 +68,7 @@ private:
     PlayRecord* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
-    std::size_t written_ = 0; // records from the start written at some time (at least size_)
-    std::size_t mappedBytes_ = 0; // 0 when data_ comes from the heap
+    std::size_t written_ = 0;       // records from the start written at some time (at least size_)
+    std::size_t mappedBytes_ = 0;   // 0 when data_ comes from the heap
     BackgroundPrefault prefaulter_; // stopped before the block moves or goes
 };

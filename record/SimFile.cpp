@@ -57,8 +57,8 @@ void storeLittleEndian(unsigned char* out, std::int32_t value)
 
 std::int32_t loadLittleEndian(const unsigned char* in)
 {
-    return static_cast<std::int32_t>(std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8
-                                     | std::uint32_t{in[2]} << 16 | std::uint32_t{in[3]} << 24);
+    return static_cast<std::int32_t>(std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 | std::uint32_t{in[2]} << 16
+                                     | std::uint32_t{in[3]} << 24);
 }
 
 [[maybe_unused]] void swapFieldBytes(PlayRecord& record)
@@ -217,8 +217,8 @@ void refuseBeyondMemory(const std::string& path, std::uint64_t fileBytes, std::s
         return;
     fail(Kind::NotEnoughMemory, path,
          "'" + path + "' holds " + std::to_string(records) + " play records, which need "
-             + std::to_string(mebibytesRoundedUp(needed)) + " MB of memory; "
-             + std::to_string(*available >> 20) + " MB are available");
+             + std::to_string(mebibytesRoundedUp(needed)) + " MB of memory; " + std::to_string(*available >> 20)
+             + " MB are available");
 }
 
 } // namespace
@@ -321,8 +321,9 @@ struct SimFileReader::Buffer
         while (!atEnd && filled < size) {
             const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size - filled, bytesLeft));
             const std::size_t got = wanted == 0 ? 0
-                                    : offset < 0 ? readSome(fd, bytes + filled, wanted, path)
-                                                 : readSomeAt(fd, bytes + filled, wanted, static_cast<off_t>(offset), path);
+                                    : offset < 0
+                                        ? readSome(fd, bytes + filled, wanted, path)
+                                        : readSomeAt(fd, bytes + filled, wanted, static_cast<off_t>(offset), path);
             if (got == 0)
                 atEnd = true;
             filled += got;

@@ -29,8 +29,8 @@ std::size_t playRecords(Slot& slot, RandomEngine& random, std::int32_t plays, st
 {
     PlayRecord* cursor = out.data();
     return slot.PlayWhile(random, plays, out.size(), [&cursor](const SlotState& s) {
-        *cursor++ = {s.gamesSinceBonus, s.medals, s.totalGames, s.bonusResult, s.normalResult, s.bonusGames,
-                     s.jacGames};
+        *cursor++ = {s.gamesSinceBonus, s.medals,     s.totalGames, s.bonusResult,
+                     s.normalResult,    s.bonusGames, s.jacGames};
     });
 }
 
@@ -72,8 +72,8 @@ std::size_t expectedRecordCount(std::int32_t plays, int setting)
     double perGame = 1;
     if (setting >= 1 && setting <= machine::kSettingCount) {
         const auto& weights = machine::kBonusWeights[static_cast<std::size_t>(setting - 1)];
-        perGame += (weights[0] * machine::kMeanBigGames + weights[1] * double{machine::kRegGames})
-                   / machine::kLotteryValues;
+        perGame +=
+            (weights[0] * machine::kMeanBigGames + weights[1] * double{machine::kRegGames}) / machine::kLotteryValues;
     }
     // Half a percent more covers the spread of long runs many times over; the constant covers a
     // bonus carried over from the previous run and the spread of short runs.

@@ -2,8 +2,7 @@
 
 #include <charconv>
 
-GameRowTexts::GameRowTexts(const GameRow& row)
-    : symbol_(symbolText(row.symbol))
+GameRowTexts::GameRowTexts(const GameRow& row) : symbol_(symbolText(row.symbol))
 {
     const std::int32_t values[3] = {row.play, row.play2, row.medal};
     for (std::size_t i = 0; i < 3; ++i) {

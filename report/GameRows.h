@@ -3,8 +3,8 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <ranges>
@@ -13,9 +13,9 @@
 #include <string_view>
 #include <type_traits>
 
+#include "model/Slot.h"
 #include "record/PlayRecord.h"
 #include "report/RowSymbol.h"
-#include "model/Slot.h"
 
 // The four values of one row of the per-game list. Trivial, so that an array of rows can be
 // sized without writing it.
@@ -35,8 +35,8 @@ inline GameRow gameRowOf(const PlayRecord& record)
 {
     const RowSymbol symbol = rowSymbolOf(record);
     const bool bonus = isBonusSymbol(symbol);
-    return {bonus ? record.bonusGameHistory : record.gameHistory,
-            bonus ? record.jacGameHistory : record.gapHistory, record.medalHistory, symbol};
+    return {bonus ? record.bonusGameHistory : record.gameHistory, bonus ? record.jacGameHistory : record.gapHistory,
+            record.medalHistory, symbol};
 }
 
 // The rows of a run: made on the fly from its play records, read in place, or held as rows (a
@@ -51,7 +51,7 @@ public:
     GameRowSpan(std::span<const GameRow> rows) : rows_(rows.data()), size_(rows.size()) {}
     // Any contiguous range of rows or records (a vector, an array).
     template <class Range>
-        requires(!std::same_as<std::remove_cvref_t<Range>, GameRowSpan>) && std::ranges::contiguous_range<Range>
+    requires(!std::same_as<std::remove_cvref_t<Range>, GameRowSpan>) && std::ranges::contiguous_range<Range>
                 && (std::same_as<std::ranges::range_value_t<Range>, GameRow>
                     || std::same_as<std::ranges::range_value_t<Range>, PlayRecord>)
     GameRowSpan(const Range& range) : GameRowSpan(std::span(std::ranges::data(range), std::ranges::size(range)))

@@ -82,7 +82,8 @@ void SlumpLineScanner::add(std::span<const PlayRecord> records)
     for (std::size_t i = 0; i < records.size();) {
         const std::size_t inBlock = records_ % kFanOut;
         if (inBlock == 0)
-            scan_.blocks.push_back({std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()});
+            scan_.blocks.push_back(
+                {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()});
         const std::size_t end = std::min(records.size(), i + (kFanOut - inBlock));
         BalanceBounds bounds = scan_.blocks.back();
         records_ += end - i;
@@ -371,8 +372,7 @@ void appendEveryPoint(const SlumpLineIndex& line, std::size_t first, std::size_t
 
 } // namespace
 
-void decimateSlumpLine(const SlumpLineIndex& line, double xMin, double xMax, int columns,
-                       std::vector<ChartPoint>& out)
+void decimateSlumpLine(const SlumpLineIndex& line, double xMin, double xMax, int columns, std::vector<ChartPoint>& out)
 {
     out.clear();
     if (line.empty() || columns <= 0 || !(xMax > xMin))
@@ -407,8 +407,9 @@ SharedLineReduction::SharedLineReduction(const SlumpLineIndex& line, double xMin
         head_ = line.point(first_ - 1);
     if (last_ < line.size())
         tail_ = line.point(last_);
-    const std::size_t stretches =
-        keepsEveryPoint(first_, last_, columns) ? 1 : std::min<std::size_t>(kStretches, static_cast<std::size_t>(columns));
+    const std::size_t stretches = keepsEveryPoint(first_, last_, columns)
+                                      ? 1
+                                      : std::min<std::size_t>(kStretches, static_cast<std::size_t>(columns));
     parts_.resize(stretches);
 }
 
@@ -509,8 +510,7 @@ std::vector<ChartPoint> markerPoints(GameRowSpan rows, NormalResultCode code)
 void MarkerThinner::thin(std::span<const ChartPoint> markers, const PlotWindow& window, std::vector<ChartPoint>& out)
 {
     out.clear();
-    if (window.width <= 0 || window.height <= 0 || !(window.xMax > window.xMin)
-        || !(window.yMax > window.yMin))
+    if (window.width <= 0 || window.height <= 0 || !(window.xMax > window.xMin) || !(window.yMax > window.yMin))
         return;
 
     const std::size_t cellCount = static_cast<std::size_t>(window.width) * static_cast<std::size_t>(window.height);
@@ -518,8 +518,8 @@ void MarkerThinner::thin(std::span<const ChartPoint> markers, const PlotWindow& 
 
     const auto begin = std::partition_point(markers.begin(), markers.end(),
                                             [&](const ChartPoint& marker) { return marker.x < window.xMin; });
-    const auto end = std::partition_point(begin, markers.end(),
-                                          [&](const ChartPoint& marker) { return !(window.xMax < marker.x); });
+    const auto end =
+        std::partition_point(begin, markers.end(), [&](const ChartPoint& marker) { return !(window.xMax < marker.x); });
 
     const double scaleX = window.width / (window.xMax - window.xMin);
     const double scaleY = window.height / (window.yMax - window.yMin);
@@ -541,8 +541,7 @@ void MarkerThinner::thin(std::span<const ChartPoint> markers, const PlotWindow& 
     }
 }
 
-MarkerSeries::MarkerSeries(std::vector<ChartPoint> markers)
-    : points_(std::move(markers))
+MarkerSeries::MarkerSeries(std::vector<ChartPoint> markers) : points_(std::move(markers))
 {
     const auto byX = [](const ChartPoint& a, const ChartPoint& b) { return a.x < b.x; };
     if (!std::is_sorted(points_.begin(), points_.end(), byX))
@@ -562,8 +561,7 @@ MarkerSeries::MarkerSeries(std::vector<ChartPoint> markers)
 void MarkerThinner::thin(const MarkerSeries& series, const PlotWindow& window, std::vector<ChartPoint>& out)
 {
     out.clear();
-    if (window.width <= 0 || window.height <= 0 || !(window.xMax > window.xMin)
-        || !(window.yMax > window.yMin))
+    if (window.width <= 0 || window.height <= 0 || !(window.xMax > window.xMin) || !(window.yMax > window.yMin))
         return;
 
     const std::size_t width = static_cast<std::size_t>(window.width);
@@ -573,9 +571,10 @@ void MarkerThinner::thin(const MarkerSeries& series, const PlotWindow& window, s
 
     const std::span<const ChartPoint> markers = series.points();
     const std::span<const MarkerSeries::Block> blocks = series.blocks();
-    const std::size_t begin = static_cast<std::size_t>(
-        std::partition_point(markers.begin(), markers.end(), [&](const ChartPoint& marker) { return marker.x < window.xMin; })
-        - markers.begin());
+    const std::size_t begin =
+        static_cast<std::size_t>(std::partition_point(markers.begin(), markers.end(),
+                                                      [&](const ChartPoint& marker) { return marker.x < window.xMin; })
+                                 - markers.begin());
     const std::size_t end = static_cast<std::size_t>(
         std::partition_point(markers.begin() + static_cast<std::ptrdiff_t>(begin), markers.end(),
                              [&](const ChartPoint& marker) { return !(window.xMax < marker.x); })
@@ -588,7 +587,8 @@ void MarkerThinner::thin(const MarkerSeries& series, const PlotWindow& window, s
     const auto visit = [&](const ChartPoint& marker) {
         if (marker.x < window.xMin || marker.x > window.xMax || marker.y < window.yMin || marker.y > window.yMax)
             return;
-        const std::size_t cell = static_cast<std::size_t>(row(marker.y)) * width + static_cast<std::size_t>(column(marker.x));
+        const std::size_t cell =
+            static_cast<std::size_t>(row(marker.y)) * width + static_cast<std::size_t>(column(marker.x));
         std::uint64_t& word = cells_[cell / 64];
         const std::uint64_t bit = std::uint64_t{1} << (cell % 64);
         if ((word & bit) == 0) {

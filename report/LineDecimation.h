@@ -12,8 +12,8 @@
 #include <span>
 #include <vector>
 
-#include "report/GameRows.h"
 #include "model/Slot.h"
+#include "report/GameRows.h"
 
 // The part of the chart's value space that the plot shows, and the plot's size in pixels.
 struct PlotWindow
@@ -87,8 +87,8 @@ public:
 private:
     SlumpLineScan scan_;
     std::size_t records_ = 0;
-    std::size_t bonusStack_ = 0;   // games inside a bonus since the latest normal game
-    std::int32_t x_ = 0;           // X of the latest normal game; rows before the first stand at 0
+    std::size_t bonusStack_ = 0; // games inside a bonus since the latest normal game
+    std::int32_t x_ = 0;         // X of the latest normal game; rows before the first stand at 0
 };
 
 // The slump line of a displayed run read straight from its game rows (no copy per record),
@@ -174,8 +174,7 @@ private:
 // through them), and for each column the first, lowest, highest and last record of the range
 // that falls into it, in record order. When the range holds few records per column they are
 // all kept. out is replaced; its capacity is reused.
-void decimateSlumpLine(const SlumpLineIndex& line, double xMin, double xMax, int columns,
-                       std::vector<ChartPoint>& out);
+void decimateSlumpLine(const SlumpLineIndex& line, double xMin, double xMax, int columns, std::vector<ChartPoint>& out);
 
 // decimateSlumpLine() cut into stretches of whole pixel columns that several threads reduce at
 // once, each taking the next stretch left: the same points, in the same order. The line must stay

@@ -6,10 +6,23 @@ namespace {
 
 constexpr std::array<std::string_view, 16> kSymbolTexts = {
     // Normal games, NormalResultCode 0-6, then any other code (Miss).
-    "2枚チェリー", "4枚チェリー", "山", "三尺玉", "リプレイ", "BIG", "REG", "",
+    "2枚チェリー",
+    "4枚チェリー",
+    "山",
+    "三尺玉",
+    "リプレイ",
+    "BIG",
+    "REG",
+    "",
     // Games inside a bonus, BonusResultCode 0-6, then any other code.
-    "2枚チェリー", "4枚チェリー", "三尺玉", "ゾルテ", "リプレイ(JACIN)", "リプレイ(JAC)",
-    "リプレイはずし", "",
+    "2枚チェリー",
+    "4枚チェリー",
+    "三尺玉",
+    "ゾルテ",
+    "リプレイ(JACIN)",
+    "リプレイ(JAC)",
+    "リプレイはずし",
+    "",
 };
 
 RowSymbol symbolOf(std::int32_t code, RowSymbol kindFlag)

@@ -18,8 +18,7 @@ inline constexpr RowSymbol kNoSymbolCode = 7;
 inline RowSymbol rowSymbolOf(const PlayRecord& record)
 {
     const bool bonus = record.isBonusGame();
-    const auto code = static_cast<std::uint32_t>(bonus ? record.bonusResultHistory
-                                                        : record.normalResultHistory);
+    const auto code = static_cast<std::uint32_t>(bonus ? record.bonusResultHistory : record.normalResultHistory);
     const std::uint32_t clamped = code < kNoSymbolCode ? code : kNoSymbolCode;
     return static_cast<RowSymbol>(clamped | (bonus ? kBonusSymbolFlag : 0u));
 }

@@ -7,8 +7,8 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -91,7 +91,7 @@ public:
     const std::shared_ptr<const PlayHistory>& history() const { return history_; }
 
     std::int32_t gameCount() const { return tally_.gameCount(); } // G, normal games of the run
-    std::size_t recordCount() const { return records_.size(); } // E
+    std::size_t recordCount() const { return records_.size(); }   // E
     // Normal games by result, codes 0 (Cherry2) to 6 (Reg); 0 for any other code.
     std::int64_t resultCount(std::int32_t code) const { return tally_.resultCount(code); }
     std::int64_t bigCount() const { return tally_.bigCount(); }

@@ -12,11 +12,11 @@ namespace {
 // Bonus rows reserved at the first, in small pages: a short run's; then a large page's worth.
 constexpr std::size_t kFirstBonusRows = std::size_t{1} << 10;
 
-constexpr std::array<std::string_view, kSmallWinCount> kSmallWinCaptions = {
-    "2枚チェリー", "4チェリー", "山", "三尺玉", "リプレイ"};
+constexpr std::array<std::string_view, kSmallWinCount> kSmallWinCaptions = {"2枚チェリー", "4チェリー", "山", "三尺玉",
+                                                                            "リプレイ"};
 
-constexpr std::array<std::string_view, kSmallWinCount> kPieLabels = {
-    "2枚チェリー", "4枚チェリー", "山", "三尺玉", "リプレイ"};
+constexpr std::array<std::string_view, kSmallWinCount> kPieLabels = {"2枚チェリー", "4枚チェリー", "山", "三尺玉",
+                                                                     "リプレイ"};
 
 // The bonus probability as the summary shows it: G div count in single precision, 0 without a bonus.
 float bonusProbability(std::int32_t games, std::int64_t count)
@@ -36,7 +36,8 @@ void RunTally::add(std::span<const PlayRecord> records)
     // records handed over at once, which 32 bits hold for any run a history can hold.
     std::array<std::array<std::uint32_t, 16>, 4> lanes{};
     const PlayRecord* const data = records.data();
-    const auto tally = [&](std::size_t i, std::array<std::uint32_t, 16>& lane) __attribute__((always_inline)) {
+    const auto tally = [&](std::size_t i, std::array<std::uint32_t, 16> & lane) __attribute__((always_inline))
+    {
         const PlayRecord& record = data[i];
         const bool normal = !record.isBonusGame();
         const std::uint32_t code =
@@ -89,8 +90,9 @@ void RunTally::bonusEvent(const PlayRecord& record, std::int32_t medalsBefore, b
         // written costs no memory, while every regrowth would copy the rows and touch fresh
         // pages, tens of thousands of rows in a long run.
         if (bonusRows_.size() == bonusRows_.capacity())
-            bonusRows_.reserve(bonusRows_.empty() ? kFirstBonusRows
-                                                  : std::max(kLargePageBytes / sizeof(BonusRow), bonusRows_.capacity() * 8));
+            bonusRows_.reserve(bonusRows_.empty()
+                                   ? kFirstBonusRows
+                                   : std::max(kLargePageBytes / sizeof(BonusRow), bonusRows_.capacity() * 8));
         bonusRows_.push_back({record.gameHistory, record.gapHistory, code == NormalBig, std::nullopt});
         bonusRowOpen_ = true;
         openRowEarlier_ = false;

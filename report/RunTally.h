@@ -58,8 +58,8 @@ public:
     // Back to the tally of no records, keeping the bonus rows' memory for the next run.
     void clear();
 
-    std::size_t recordCount() const { return records_; } // E
-    std::int32_t gameCount() const { return lastGames_; } // G: gameHistory of the last record
+    std::size_t recordCount() const { return records_; }     // E
+    std::int32_t gameCount() const { return lastGames_; }    // G: gameHistory of the last record
     std::int32_t finalMedals() const { return lastMedals_; } // medal balance of the last record
     // Normal games by result, codes 0 (Cherry2) to 6 (Reg); 0 for any other code.
     std::int64_t resultCount(std::int32_t code) const;

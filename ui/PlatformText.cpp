@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QLibraryInfo>
+#include <QStringList>
 #include <QTranslator>
 #include <QWidget>
-#include <QStringList>
 
 namespace {
 

@@ -23,18 +23,18 @@
 
 #include "platform/AtomicFileWriter.h"
 #include "record/BatchFileName.h"
-#include "ui/FileErrorText.h"
+#include "record/SimFile.h"
+#include "record/SimulationRun.h"
 #include "report/GameRows.h"
-#include "ui/help/HelpCommands.h"
 #include "report/NumberText.h"
+#include "ui/FileErrorText.h"
 #include "ui/PlatformText.h"
 #include "ui/RowTextModel.h"
 #include "ui/RunMemory.h"
-#include "record/SimFile.h"
-#include "record/SimulationRun.h"
 #include "ui/Unit2.h"
-#include "ui_Unit1.h"
 #include "ui/analysis/AnalysisMenu.h"
+#include "ui/help/HelpCommands.h"
+#include "ui_Unit1.h"
 
 namespace {
 
@@ -63,9 +63,9 @@ const QString kSaveFailed = QStringLiteral("シミュレーションファイル
 const QString kSaveFailedStatus = QStringLiteral("シミュレーションファイルの保存に失敗しました");
 const QString kNothingToSave = QStringLiteral("保存するシミュレーション結果がありません。");
 const QString kOutOfMemory = QStringLiteral("メモリが足りなくなったため、処理を中断しました。");
-const QString kRunBeyondMemory = QStringLiteral(
-    "Play数 %1 のシミュレーションには約 %2 MB のメモリが必要ですが、使えるメモリは約 %3 MB です。"
-    "Play数を減らしてください。");
+const QString kRunBeyondMemory =
+    QStringLiteral("Play数 %1 のシミュレーションには約 %2 MB のメモリが必要ですが、使えるメモリは約 %3 MB です。"
+                   "Play数を減らしてください。");
 
 // A command's input that it refuses; the text goes to the error box.
 class InputError : public std::runtime_error
@@ -93,11 +93,7 @@ private:
 class CommandScope
 {
 public:
-    explicit CommandScope(bool& busy)
-        : busy_(busy)
-    {
-        busy_ = true;
-    }
+    explicit CommandScope(bool& busy) : busy_(busy) { busy_ = true; }
     ~CommandScope() { busy_ = false; }
     CommandScope(const CommandScope&) = delete;
     CommandScope& operator=(const CommandScope&) = delete;
@@ -169,7 +165,8 @@ TMainForm::TMainForm(std::shared_ptr<UserDialogs> dialogs, QWidget* parent)
     placeWindow();
     AboutBox = new TAboutBox(this);
     analysisMenu_ = AnalysisMenu::install(
-        *this, {*ui->HelpMenu, *messagePanel_, *ui->SlumpChart, *ui->SlumpChart2, *ui->KoyakuChart}, dialogs_, history_);
+        *this, {*ui->HelpMenu, *messagePanel_, *ui->SlumpChart, *ui->SlumpChart2, *ui->KoyakuChart}, dialogs_,
+        history_);
     Timer1Timer();
     Timer1->start();
 }

@@ -9,10 +9,10 @@
 
 #include <QMainWindow>
 
-#include "ui/FileDialog.h"
+#include "model/Slot.h"
 #include "record/PlayHistory.h"
 #include "report/RunReport.h"
-#include "model/Slot.h"
+#include "ui/FileDialog.h"
 #include "ui/UserDialogs.h"
 
 class AnalysisMenu;

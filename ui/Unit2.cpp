@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QScreen>
 
-#include "ui/help/HelpCommands.h"
 #include "ui/PlatformText.h"
+#include "ui/help/HelpCommands.h"
 #include "ui_Unit2.h"
 
 TAboutBox::TAboutBox(QWidget* parent)

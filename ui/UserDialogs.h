@@ -20,8 +20,7 @@ public:
 
     // Modal file dialog offering fileName first; the chosen path, or nothing when cancelled.
     virtual std::optional<QString> chooseFile(QWidget* parent, FileDialogKind kind, const QString& fileName,
-                                              const QString& filter)
-        = 0;
+                                              const QString& filter) = 0;
 };
 
 // The real dialogs: QMessageBox and QFileDialog.

@@ -75,8 +75,7 @@ QRect VirtualListView::visualRect(const QModelIndex& index) const
     const qint64 offsetRows = qint64{index.row()} - firstVisibleRow();
     const qint64 limit = viewport()->height() / rowHeight_ + 2;
     const int y = static_cast<int>(std::clamp(offsetRows, -limit, limit) * rowHeight_);
-    return QRect(header_->sectionViewportPosition(index.column()), y, header_->sectionSize(index.column()),
-                 rowHeight_);
+    return QRect(header_->sectionViewportPosition(index.column()), y, header_->sectionSize(index.column()), rowHeight_);
 }
 
 void VirtualListView::scrollTo(const QModelIndex& index, ScrollHint hint)

@@ -58,10 +58,9 @@ TEST_F(CsvFilesTest, StatsCsvBytesAndRoundTrip)
 {
     std::ostringstream out;
     writeStatsCsv(out, sampleRows());
-    EXPECT_EQ(out.str(),
-              "run,seed,setting,games,big,reg,balance,lowest,longest_gap,bet\n"
-              "0,4294967295,6,2147483647,9000000,4500000,-2147483647,-2147483647,123456,9000000000\n"
-              "7,4294967295,1,2147483647,0,1,42,0,3,12\n");
+    EXPECT_EQ(out.str(), "run,seed,setting,games,big,reg,balance,lowest,longest_gap,bet\n"
+                         "0,4294967295,6,2147483647,9000000,4500000,-2147483647,-2147483647,123456,9000000000\n"
+                         "7,4294967295,1,2147483647,0,1,42,0,3,12\n");
 
     writeStatsCsvFile(path("runs.csv"), sampleRows());
     EXPECT_EQ(bytesOf(path("runs.csv")), out.str());
@@ -77,11 +76,11 @@ TEST_F(CsvFilesTest, MalformedStatsCsvIsRefusedWithItsLine)
     const std::string bad[] = {
         "",
         "game,games_since_bonus\n1,2\n",
-        header + "0,1,2,3,0,0,5,0,3\n",        // 9 fields
-        header + "0,1,2,3,0,0,5,0,3,9,1\n",    // 11 fields
-        header + "0,1,2,3,0,0,x,0,3,9\n",      // not a number
-        header + "0,1,2,3,0,0,5,0,3,\n",       // empty field
-        header + "-1,1,2,3,0,0,5,0,3,9\n",     // negative run
+        header + "0,1,2,3,0,0,5,0,3\n",            // 9 fields
+        header + "0,1,2,3,0,0,5,0,3,9,1\n",        // 11 fields
+        header + "0,1,2,3,0,0,x,0,3,9\n",          // not a number
+        header + "0,1,2,3,0,0,5,0,3,\n",           // empty field
+        header + "-1,1,2,3,0,0,5,0,3,9\n",         // negative run
         header + "0,4294967296,2,3,0,0,5,0,3,9\n", // seed out of range
         header + "0,1,2,2147483648,0,0,5,0,3,9\n", // games out of range
     };
@@ -107,11 +106,10 @@ TEST_F(CsvFilesTest, HistoryCsvHasOneLinePerRecordInRecordOrder)
     history.append({2, 24, 2, 3, 5, 1, 0});
     std::ostringstream out;
     writeHistoryCsv(out, history);
-    EXPECT_EQ(out.str(),
-              "game,games_since_bonus,medals,total_games,bonus_result,normal_result,bonus_games,jac_games\n"
-              "1,1,-3,1,0,7,0,0\n"
-              "2,2,12,2,0,5,0,0\n"
-              "3,2,24,2,3,5,1,0\n");
+    EXPECT_EQ(out.str(), "game,games_since_bonus,medals,total_games,bonus_result,normal_result,bonus_games,jac_games\n"
+                         "1,1,-3,1,0,7,0,0\n"
+                         "2,2,12,2,0,5,0,0\n"
+                         "3,2,24,2,3,5,1,0\n");
     writeHistoryCsvFile(path("history.csv"), history);
     EXPECT_EQ(bytesOf(path("history.csv")), out.str());
 }

@@ -63,7 +63,8 @@ RunRow rowFromHistory(const PlayHistory& history, int setting, std::int32_t game
 
 TEST(ManyRunsTest, RunZeroIsTheRecordedRunOfTheSameSeed)
 {
-    const struct {
+    const struct
+    {
         int setting;
         std::uint32_t seed;
         std::int32_t games;

@@ -18,8 +18,8 @@ TEST(RunStatisticsTest, PercentilesTakeTheNearestRank)
     EXPECT_EQ(d.percentiles, expected);
 
     // A single value and a set of 4 with negatives: rank ⌈p·4/100⌉ is 1 up to p = 25, then 2, 3, 4.
-    EXPECT_EQ(describe(std::vector<std::int64_t>{-42}).percentiles, (std::array<std::int64_t, 9>{
-                                                                        -42, -42, -42, -42, -42, -42, -42, -42, -42}));
+    EXPECT_EQ(describe(std::vector<std::int64_t>{-42}).percentiles,
+              (std::array<std::int64_t, 9>{-42, -42, -42, -42, -42, -42, -42, -42, -42}));
     const std::array<std::int64_t, 9> four = {-300, -300, -300, -300, -5, 0, 12, 12, 12};
     EXPECT_EQ(describe(std::vector<std::int64_t>{12, -5, 0, -300}).percentiles, four);
 }

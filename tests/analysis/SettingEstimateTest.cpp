@@ -23,8 +23,8 @@ TEST(SettingEstimateTest, SmallCaseMatchesTheHandComputedPosterior)
     EXPECT_EQ(uniform.mostLikely, 6);
 
     const SettingPosterior withPrior = estimateSetting({3000, 10, 4}, SettingPrior{1, 1, 1, 0, 2, 2});
-    const double expectedWithPrior[] = {0.12281427463102247, 0.151656552929273, 0.17455437055094888,
-                                        0.0,                 0.3275194778012838, 0.22345532408747185};
+    const double expectedWithPrior[] = {0.12281427463102247, 0.151656552929273,  0.17455437055094888, 0.0,
+                                        0.3275194778012838,  0.22345532408747185};
     for (std::size_t i = 0; i < 6; ++i)
         EXPECT_NEAR(withPrior.posterior[i], expectedWithPrior[i], 1e-12) << "setting " << i + 1;
     EXPECT_EQ(withPrior.posterior[3], 0.0);
@@ -65,7 +65,8 @@ TEST(SettingEstimateTest, NoGamesGiveThePriorBack)
 
 TEST(SettingEstimateTest, RefusesImpossibleCountsAndPriors)
 {
-    const struct {
+    const struct
+    {
         BonusCounts counts;
         std::optional<SettingPrior> prior;
     } cases[] = {

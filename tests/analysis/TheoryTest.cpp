@@ -124,8 +124,8 @@ TEST(TheoryTest, ProbabilitiesPerNormalGameAgreeWithASimulatedRun)
             if (slot.bonusGames == 0)
                 counts[static_cast<std::size_t>(slot.normalResult)] += 1;
         }
-        const double probabilities[] = {exact.smallWins.cherry2, exact.smallWins.cherry4, exact.smallWins.yama,
-                                        exact.smallWins.sansyaku, exact.smallWins.replay, exact.bigProbability,
+        const double probabilities[] = {exact.smallWins.cherry2,  exact.smallWins.cherry4, exact.smallWins.yama,
+                                        exact.smallWins.sansyaku, exact.smallWins.replay,  exact.bigProbability,
                                         exact.regProbability};
         for (std::size_t result = 0; result < 7; ++result) {
             const double p = probabilities[result];
@@ -186,8 +186,8 @@ TEST(TheoryTest, MedalsAndPayoutRateAgreeWithManyRuns)
             regs += row.reg;
         }
         const double games = 2500.0 * request.games;
-        for (const auto& [count, p, name] : {std::tuple(bigs, exact.bigProbability, "BIG"),
-                                             std::tuple(regs, exact.regProbability, "REG")}) {
+        for (const auto& [count, p, name] :
+             {std::tuple(bigs, exact.bigProbability, "BIG"), std::tuple(regs, exact.regProbability, "REG")}) {
             const double se = std::sqrt(p * (1 - p) / games);
             EXPECT_LE(std::abs(count / games - p), 4 * se)
                 << "setting " << setting << " " << name << ": 1/" << games / count << ", exact 1/" << 1 / p;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "model/Random.h"
-#include "record/SimulationRun.h"
 #include "model/Slot.h"
+#include "record/SimulationRun.h"
 
 namespace {
 

@@ -15,14 +15,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/Commands.h"
-#include "cli/CliCommands.h"
-#include "cli/CliErrors.h"
-#include "tests/cli/CliFolderTest.h"
 #include "analysis/SettingEstimate.h"
 #include "analysis/Theory.h"
-#include "record/SimFile.h"
+#include "cli/CliCommands.h"
+#include "cli/CliErrors.h"
+#include "cli/Commands.h"
 #include "model/Slot.h"
+#include "record/SimFile.h"
+#include "tests/cli/CliFolderTest.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -59,7 +59,8 @@ TEST_F(AnalysisCliTest, EveryCommandHasHelpAndTheProgramAVersion)
 
 TEST_F(AnalysisCliTest, UnknownWordsGetASuggestion)
 {
-    const struct {
+    const struct
+    {
         std::vector<std::string> arguments;
         std::string expected;
     } cases[] = {
@@ -181,7 +182,8 @@ TEST_F(AnalysisCliTest, EstimateFromCountsOrFromAFile)
     // The hand-made file has G = 5, one BIG and one REG.
     writeSmallRun(path("small.sim"));
     const std::string fromFile = ok({"estimate", path("small.sim"), "--json", "--prior", "1,2,3,4,5,6"});
-    EXPECT_EQ(fromFile, ok({"estimate", "--games", "5", "--big", "1", "--reg", "1", "--prior", "1,2,3,4,5,6", "--json"}));
+    EXPECT_EQ(fromFile,
+              ok({"estimate", "--games", "5", "--big", "1", "--reg", "1", "--prior", "1,2,3,4,5,6", "--json"}));
 }
 
 // Counts of a run as the .sim file holds them, worked out from its records.
@@ -236,8 +238,8 @@ TEST_F(AnalysisCliTest, RunZeroOfStatsIsTheRunOfTheSameSeed)
 TEST_F(AnalysisCliTest, StatsDefaultsAndLimitsAreThoseTheHelpStates)
 {
     // Without --setting, setting 1: the same runs, every one at setting 1.
-    const std::string byDefault = ok({"stats", "--games", "500", "--runs", "4", "--seed", "3", "--quiet", "--csv",
-                                      path("default.csv")});
+    const std::string byDefault =
+        ok({"stats", "--games", "500", "--runs", "4", "--seed", "3", "--quiet", "--csv", path("default.csv")});
     EXPECT_EQ(byDefault, ok({"stats", "--games", "500", "--runs", "4", "--setting", "1", "--seed", "3", "--quiet",
                              "--csv", path("one.csv")}));
     EXPECT_EQ(bytesOf(path("default.csv")), bytesOf(path("one.csv")));
@@ -261,8 +263,8 @@ TEST_F(AnalysisCliTest, StatsDefaultsAndLimitsAreThoseTheHelpStates)
 
 TEST_F(AnalysisCliTest, StatsAreTheSameOnAnyThreadsAndAcrossMergedShards)
 {
-    const std::vector<std::string> job = {"stats", "--games", "2000", "--runs", "25", "--setting", "?", "--seed", "5",
-                                          "--quiet"};
+    const std::vector<std::string> job = {"stats",     "--games", "2000",   "--runs", "25",
+                                          "--setting", "?",       "--seed", "5",      "--quiet"};
     auto with = [&](std::vector<std::string> extra) {
         std::vector<std::string> arguments = job;
         arguments.insert(arguments.end(), extra.begin(), extra.end());
@@ -276,8 +278,7 @@ TEST_F(AnalysisCliTest, StatsAreTheSameOnAnyThreadsAndAcrossMergedShards)
 
     for (const std::string shard : {"0", "1", "2"})
         ok(with({"--shard", shard + "/3", "--csv", path("shard" + shard + ".csv")}));
-    const std::string merged =
-        ok({"summarize", path("shard2.csv"), path("shard0.csv"), path("shard1.csv"), "--json"});
+    const std::string merged = ok({"summarize", path("shard2.csv"), path("shard0.csv"), path("shard1.csv"), "--json"});
     json expected = json::parse(oneThread);
     expected["missing_runs"] = json::array();
     EXPECT_EQ(json::parse(merged), expected);
@@ -365,7 +366,8 @@ TEST_F(AnalysisCliTest, ShowJsonHasSummarySmallWinsAndBonusRows)
     EXPECT_EQ(shown["summary"]["balance_yen"], 2540);
     EXPECT_EQ(shown["summary"]["text"], "BIG回数:1　BEG回数:1\nBIG確率:1/5  REG確率:1/5\n収支:2540円");
     ASSERT_EQ(shown["small_wins"].size(), 5u);
-    EXPECT_EQ(shown["small_wins"][0], json({{"name", "cherry2"}, {"caption", "2枚チェリー"}, {"count", 0}, {"rate", 0}}));
+    EXPECT_EQ(shown["small_wins"][0],
+              json({{"name", "cherry2"}, {"caption", "2枚チェリー"}, {"count", 0}, {"rate", 0}}));
     EXPECT_EQ(shown["bonuses"], json::parse(R"([{"game":3,"games_since_bonus":3,"kind":"REG","medals":127},
                                                 {"game":5,"games_since_bonus":2,"kind":"BIG","medals":null}])"));
 }

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "cli/CliCommands.h"
+#include "model/Slot.h"
 #include "record/PlayHistory.h"
 #include "record/SimFile.h"
 #include "tests/common/ScratchFolder.h"
-#include "model/Slot.h"
 
 class CliFolderTest : public ::testing::Test
 {

@@ -43,8 +43,10 @@ protected:
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         sigset_t defaults;
@@ -102,7 +104,8 @@ protected:
 
 TEST_F(CliProcessTest, FailingStandardOutputIsOneLineOnStderrAndExitCodeOne)
 {
-    ASSERT_EQ(run({"run", "--games", "6000", "--seed", "5", "--out", work("a.sim")}, "/dev/null"), 0) << textOf(errPath());
+    ASSERT_EQ(run({"run", "--games", "6000", "--seed", "5", "--out", work("a.sim")}, "/dev/null"), 0)
+        << textOf(errPath());
     const std::vector<std::vector<std::string>> cases = {
         {"help"},
         {"show", work("a.sim")},

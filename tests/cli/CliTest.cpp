@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "cli/CliCommands.h"
-#include "tests/cli/CliFolderTest.h"
 #include "model/Random.h"
+#include "model/Slot.h"
 #include "record/SimFile.h"
 #include "record/SimulationRun.h"
-#include "model/Slot.h"
+#include "tests/cli/CliFolderTest.h"
 
 namespace fs = std::filesystem;
 
@@ -44,12 +44,12 @@ TEST_F(CliTest, RunWithoutASettingPlaysSettingOne)
 
 TEST_F(CliTest, BatchWritesEachRunOfOneMachineUnderItsTaggedName)
 {
-    ASSERT_EQ(cli({"run", "--games", "500", "--setting", "4", "--runs", "3", "--seed", "9", "--out",
-                   path("run.x.sim")}),
-              0)
+    ASSERT_EQ(
+        cli({"run", "--games", "500", "--setting", "4", "--runs", "3", "--seed", "9", "--out", path("run.x.sim")}), 0)
         << err.str();
     EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"run4_500_1.x.sim", "run4_500_2.x.sim", "run4_500_3.x.sim"}));
-    EXPECT_EQ(out.str(), path("run4_500_1.x.sim") + "\n" + path("run4_500_2.x.sim") + "\n" + path("run4_500_3.x.sim") + "\n");
+    EXPECT_EQ(out.str(),
+              path("run4_500_1.x.sim") + "\n" + path("run4_500_2.x.sim") + "\n" + path("run4_500_3.x.sim") + "\n");
 
     // The same three runs made one after another on one machine, as the window's batch makes them.
     Slot slot;

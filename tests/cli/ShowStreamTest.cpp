@@ -17,13 +17,13 @@
 
 #include "cli/CliCommands.h"
 #include "cli/FileTally.h"
-#include "report/GameRows.h"
-#include "report/NumberText.h"
 #include "model/Random.h"
-#include "report/RunReport.h"
+#include "model/Slot.h"
 #include "record/SimFile.h"
 #include "record/SimulationRun.h"
-#include "model/Slot.h"
+#include "report/GameRows.h"
+#include "report/NumberText.h"
+#include "report/RunReport.h"
 
 namespace fs = std::filesystem;
 
@@ -62,7 +62,7 @@ protected:
         fs::create_directories(folder);
         Slot slot;
         SeedRandom(31);
-        runSimulation(slot, history, 997, SettingChoice::chosen(6)); // the run below may start in a bonus
+        runSimulation(slot, history, 997, SettingChoice::chosen(6));   // the run below may start in a bonus
         runSimulation(slot, history, 60000, SettingChoice::chosen(6)); // several read-ahead blocks
         writeSimFile(simPath(), slot.GetSetting(), slot.totalGames, history);
     }
@@ -135,7 +135,9 @@ TEST_F(ShowStreamTest, RunKeepsItsMemoryWhateverItsSize)
         ::_exit(runCli({"run", "--games", "3000000", "--setting", "6", "--seed", "2", "--out", path}, out, err));
     }
     int status = 0;
-    struct rusage usage {};
+    struct rusage usage
+    {
+    };
     ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kCliOk);
     EXPECT_LT(usage.ru_maxrss, 40 * 1024) << "peak kB";

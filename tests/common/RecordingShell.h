@@ -13,8 +13,8 @@ class RecordingShell : public DesktopShell
 public:
     struct Call
     {
-        QUrl url;               // set for openUrl
-        QString program;        // set for startProgram
+        QUrl url;        // set for openUrl
+        QString program; // set for startProgram
         QStringList arguments;
     };
 

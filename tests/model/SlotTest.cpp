@@ -162,7 +162,7 @@ TEST_F(SlotTest, RegIsTheWinningGameAndEightGamesOfFourteen)
     EXPECT_EQ(slot.jacGames, 0);
     EXPECT_EQ(slot.gamesSinceBonus, 1);
     EXPECT_EQ(slot.totalGames, 2);
-    EXPECT_EQ(slot.medals, 12 + 112 - 3); // the game after a bonus takes the bet
+    EXPECT_EQ(slot.medals, 12 + 112 - 3);    // the game after a bonus takes the bet
     EXPECT_EQ(slot.bonusResult, BonusJacIn); // kept from the bonus
 }
 

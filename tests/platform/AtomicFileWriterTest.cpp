@@ -40,7 +40,9 @@ void writeWhole(const std::string& path, const std::string& bytes)
 
 mode_t modeOf(const std::string& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
     return info.st_mode & 07777;
 }
@@ -152,7 +154,9 @@ TEST_F(AtomicFileWriterTest, ReplacedFileKeepsItsModeAndOwner)
         ASSERT_EQ(::chown(path.c_str(), uid, gid), 0);
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
         writeWhole(path, "new contents");
-        struct stat info{};
+        struct stat info
+        {
+        };
         ASSERT_EQ(::stat(path.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, mode) << std::oct << mode;
         EXPECT_EQ(info.st_uid, uid);

@@ -6,7 +6,8 @@ namespace {
 
 TEST(BatchFileNameTest, TagGoesInFrontOfTheFirstDotOfTheFileName)
 {
-    const struct Case {
+    const struct Case
+    {
         const char* base;
         int setting;
         int games;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "model/Random.h"
-#include "record/SimulationRun.h"
 #include "model/Slot.h"
+#include "record/SimulationRun.h"
 
 namespace {
 

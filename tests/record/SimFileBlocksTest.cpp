@@ -124,7 +124,9 @@ TEST_F(SimFileBlocksTest, ReaderGivesTheRecordsOfReadSimFile)
         const std::vector<PlayRecord> records = sampleRecords(count);
         writeSimFile(pathOf("run.sim"), 5, 321, historyOf(records));
         // A trailing partial record is dropped by both.
-        { std::ofstream(pathOf("run.sim"), std::ios::binary | std::ios::app) << "partial"; }
+        {
+            std::ofstream(pathOf("run.sim"), std::ios::binary | std::ios::app) << "partial";
+        }
         SimFileReader reader(pathOf("run.sim"));
         EXPECT_EQ(reader.setting(), 5);
         EXPECT_EQ(reader.playCount(), 321);
@@ -143,8 +145,7 @@ TEST_F(SimFileBlocksTest, ReaderRewoundAnywhereStartsAgain)
     writeSimFile(pathOf("run.sim"), 2, 9, historyOf(records));
     SimFileReader reader(pathOf("run.sim"));
     for (const int blocks : {0, 1, 3, 25, 1000}) {
-        for (int i = 0; i < blocks && !reader.next().empty(); ++i) {
-        }
+        for (int i = 0; i < blocks && !reader.next().empty(); ++i) {}
         reader.rewind();
         std::vector<PlayRecord> read;
         for (std::span<const PlayRecord> block; !(block = reader.next()).empty();)
@@ -166,8 +167,7 @@ TEST_F(SimFileBlocksTest, ReaderRefusesWhatReadSimFileRefuses)
     };
     const auto readAll = [](const std::string& path) {
         SimFileReader reader(path);
-        while (!reader.next().empty()) {
-        }
+        while (!reader.next().empty()) {}
         reader.checkShowable();
     };
     const std::vector<std::pair<std::string, std::string>> files = {
@@ -180,8 +180,8 @@ TEST_F(SimFileBlocksTest, ReaderRefusesWhatReadSimFileRefuses)
     for (const auto& [name, bytes] : files)
         std::ofstream(pathOf(name), std::ios::binary) << bytes;
     writeSimFile(pathOf("nogame.sim"), 1, 1, historyOf({PlayRecord{0, 0, 0, 0, 0, 1, 1}}));
-    for (const std::string name : {"empty.sim", "short.sim", "format.sim", "header.sim", "norecord.sim", "nogame.sim",
-                                   "missing.sim"}) {
+    for (const std::string name :
+         {"empty.sim", "short.sim", "format.sim", "header.sim", "norecord.sim", "nogame.sim", "missing.sim"}) {
         const auto expected = kindOf([&] { readSimFile(pathOf(name)); });
         ASSERT_TRUE(expected) << name;
         EXPECT_EQ(kindOf([&] { readAll(pathOf(name)); }), expected) << name;

@@ -88,8 +88,8 @@ protected:
     std::string put(const std::string& name, const Bytes& bytes) const
     {
         const std::string path = pathOf(name);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
 
@@ -150,10 +150,10 @@ TEST_F(SimFileTest, WritesHeaderThenRecordsAsLittleEndianInt32s)
 
     const Bytes expected = {
         0x03, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x02, 0x01, 0x00, 0x00, // format, setting, play count
-        0x0A, 0x0B, 0x0C, 0x0D, 0xFD, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00,
-        0x03, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, // first record
-        0x06, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00, 0x02, 0x01, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00,
-        0x09, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x0B, 0x00, 0x00, 0x00, // second record
+        0x0A, 0x0B, 0x0C, 0x0D, 0xFD, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00,
+        0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, // first record
+        0x06, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00, 0x02, 0x01, 0x00, 0x00, 0x08, 0x00,
+        0x00, 0x00, 0x09, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x0B, 0x00, 0x00, 0x00, // second record
     };
     EXPECT_EQ(contentsOf(path), expected);
 }
@@ -210,7 +210,8 @@ TEST_F(SimFileTest, RefusesFilesThatCannotBeShown)
 {
     const Bytes header = littleEndian({3, 1, 100});
     const Bytes record = littleEndian({1, 2, 3, 4, 5, 6, 7});
-    const struct Case {
+    const struct Case
+    {
         const char* name;
         Bytes bytes;
         Kind kind;
@@ -235,7 +236,8 @@ TEST_F(SimFileTest, RefusesFilesThatCannotBeShown)
 
 TEST_F(SimFileTest, DropsATrailingPartialRecord)
 {
-    const Bytes complete = littleEndian({3, 5, 2}) + littleEndian({1, 0, 1, 0, 0, 0, 0}) + littleEndian({2, -3, 2, 0, 1, 0, 0});
+    const Bytes complete =
+        littleEndian({3, 5, 2}) + littleEndian({1, 0, 1, 0, 0, 0, 0}) + littleEndian({2, -3, 2, 0, 1, 0, 0});
     for (const std::size_t extra : {1, 10, 27}) {
         SCOPED_TRACE(extra);
         const SimFileContents contents = readSimFile(put("partial.sim", complete + Bytes(extra, 0x7F)));
@@ -253,8 +255,8 @@ TEST_F(SimFileTest, ReadsAPipeOfUnknownLength)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
 
     std::thread writer([&] {
-        std::ofstream(fifo, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(fifo, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     });
     SimFileContents contents;
     EXPECT_NO_THROW(contents = readSimFile(fifo));

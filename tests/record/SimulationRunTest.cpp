@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-
 #include "model/Random.h"
-#include "record/SimulationRun.h"
 #include "model/Slot.h"
+#include "record/SimulationRun.h"
 
 namespace {
 

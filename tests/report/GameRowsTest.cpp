@@ -39,20 +39,19 @@ TEST_P(SymbolTextTest, ByKindAndResult)
 // other code of the record holds.
 INSTANTIATE_TEST_SUITE_P(
     Codes, SymbolTextTest,
-    testing::Values(SymbolCase{normalGame(1, 1, 0, 0), "2枚チェリー"}, SymbolCase{normalGame(1, 1, 1, 0), "4枚チェリー"},
-                    SymbolCase{normalGame(1, 1, 2, 0), "山"}, SymbolCase{normalGame(1, 1, 3, 0), "三尺玉"},
-                    SymbolCase{normalGame(1, 1, 4, 0), "リプレイ"}, SymbolCase{normalGame(1, 1, 5, 0), "BIG"},
-                    SymbolCase{normalGame(1, 1, 6, 0), "REG"}, SymbolCase{normalGame(1, 1, 7, 0), ""},
-                    SymbolCase{normalGame(1, 1, -1, 0), ""}, SymbolCase{normalGame(1, 1, 12, 0), ""},
-                    SymbolCase{bonusGame(1, 1, 0, 1, 0, 0, 5), "2枚チェリー"},
+    testing::Values(SymbolCase{normalGame(1, 1, 0, 0), "2枚チェリー"},
+                    SymbolCase{normalGame(1, 1, 1, 0), "4枚チェリー"}, SymbolCase{normalGame(1, 1, 2, 0), "山"},
+                    SymbolCase{normalGame(1, 1, 3, 0), "三尺玉"}, SymbolCase{normalGame(1, 1, 4, 0), "リプレイ"},
+                    SymbolCase{normalGame(1, 1, 5, 0), "BIG"}, SymbolCase{normalGame(1, 1, 6, 0), "REG"},
+                    SymbolCase{normalGame(1, 1, 7, 0), ""}, SymbolCase{normalGame(1, 1, -1, 0), ""},
+                    SymbolCase{normalGame(1, 1, 12, 0), ""}, SymbolCase{bonusGame(1, 1, 0, 1, 0, 0, 5), "2枚チェリー"},
                     SymbolCase{bonusGame(1, 1, 1, 1, 0, 0, 5), "4枚チェリー"},
                     SymbolCase{bonusGame(1, 1, 2, 1, 0, 0, 5), "三尺玉"},
                     SymbolCase{bonusGame(1, 1, 3, 1, 0, 0, 5), "ゾルテ"},
                     SymbolCase{bonusGame(1, 1, 4, 1, 0, 0, 6), "リプレイ(JACIN)"},
                     SymbolCase{bonusGame(1, 1, 5, 1, 1, 0, 5), "リプレイ(JAC)"},
                     SymbolCase{bonusGame(1, 1, 6, 3, 16, 0, 5), "リプレイはずし"},
-                    SymbolCase{bonusGame(1, 1, 7, 1, 0, 0, 5), ""},
-                    SymbolCase{bonusGame(1, 1, -2, 1, 0, 0, 5), ""}));
+                    SymbolCase{bonusGame(1, 1, 7, 1, 0, 0, 5), ""}, SymbolCase{bonusGame(1, 1, -2, 1, 0, 0, 5), ""}));
 
 TEST(GameRowTexts, NormalRowShowsGameAndGapBonusRowShowsItsGameNumbers)
 {
@@ -94,8 +93,9 @@ TEST(SlumpPoints, BonusRowsTakeTheGameNumberOfTheLastNormalRowOrZero)
 
     // A stretch that starts inside a bonus still finds the game number before it.
     std::vector<ChartPoint> stretch;
-    forEachSlumpPoint(std::span<const GameRow>(rows), 5, 7,
-                      [&](std::int32_t x, std::int32_t y) { stretch.push_back({x, y}); });
+    forEachSlumpPoint(std::span<const GameRow>(rows), 5, 7, [&](std::int32_t x, std::int32_t y) {
+        stretch.push_back({x, y});
+    });
     EXPECT_EQ(stretch, (std::vector<ChartPoint>{{2, 58}, {3, 57}}));
     for (std::size_t i = 0; i < rows.size(); ++i)
         EXPECT_EQ(slumpPoint(rows, i), expected[i]) << i;
@@ -104,9 +104,15 @@ TEST(SlumpPoints, BonusRowsTakeTheGameNumberOfTheLastNormalRowOrZero)
 TEST(MarkerPoints, OnlyNormalCherriesYamaSansyakuBigAndReg)
 {
     const std::vector<GameRow> rows = rowsOf({
-        normalGame(1, 1, 0, -1), normalGame(2, 2, 1, 0), normalGame(3, 3, 2, 3), normalGame(4, 4, 3, 10),
-        normalGame(5, 5, 4, 7), normalGame(6, 6, 7, 7), normalGame(7, 7, 5, 19),
-        bonusGame(7, 7, 0, 1, 0, 18, 5), bonusGame(7, 7, 2, 2, 0, 25, 5),
+        normalGame(1, 1, 0, -1),
+        normalGame(2, 2, 1, 0),
+        normalGame(3, 3, 2, 3),
+        normalGame(4, 4, 3, 10),
+        normalGame(5, 5, 4, 7),
+        normalGame(6, 6, 7, 7),
+        normalGame(7, 7, 5, 19),
+        bonusGame(7, 7, 0, 1, 0, 18, 5),
+        bonusGame(7, 7, 2, 2, 0, 25, 5),
         normalGame(8, 1, 6, 37),
     });
     std::vector<std::array<std::int32_t, 3>> markers;

@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "model/Random.h"
+#include "record/PlayHistory.h"
+#include "record/SimulationRun.h"
 #include "report/GameRows.h"
 #include "report/LineDecimation.h"
-#include "record/PlayHistory.h"
-#include "model/Random.h"
-#include "record/SimulationRun.h"
 
 namespace {
 
@@ -131,8 +131,8 @@ struct ReductionCase
     const char* name;
     std::size_t records;
     int columns;
-    int step;            // balance change per game at most
-    double from, to;     // visible range as shares of the run's X range, may reach beyond it
+    int step;        // balance change per game at most
+    double from, to; // visible range as shares of the run's X range, may reach beyond it
 };
 
 void PrintTo(const ReductionCase& c, std::ostream* os)
@@ -194,19 +194,18 @@ TEST(SharedLineReduction, AbandonedReductionNoLongerReadsTheLine)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RandomRuns, SlumpReduction,
-    testing::Values(ReductionCase{"FullRunManyRecordsPerColumn", 200000, 300, 3, 0.0, 1.0},
-                    ReductionCase{"FullRunTiesEverywhere", 100000, 97, 1, 0.0, 1.0},
-                    ReductionCase{"ZoomedIntoTheMiddle", 200000, 250, 3, 0.41, 0.47},
-                    ReductionCase{"ZoomedIntoFewRecordsPerColumn", 50000, 400, 3, 0.5, 0.502},
-                    ReductionCase{"RangeBeyondBothEnds", 60000, 128, 15, -0.3, 1.4},
-                    ReductionCase{"RangeLeftOfTheRun", 20000, 100, 3, -2.0, -1.0},
-                    ReductionCase{"RangeRightOfTheRun", 20000, 100, 3, 2.0, 3.0},
-                    ReductionCase{"OneColumn", 30000, 1, 3, 0.0, 1.0},
-                    ReductionCase{"SmallerThanOneBlock", 50, 3, 3, 0.0, 1.0},
-                    ReductionCase{"ColumnsWiderThanTheRun", 1000, 2000, 3, 0.0, 1.0}),
-    [](const testing::TestParamInfo<ReductionCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(RandomRuns, SlumpReduction,
+                         testing::Values(ReductionCase{"FullRunManyRecordsPerColumn", 200000, 300, 3, 0.0, 1.0},
+                                         ReductionCase{"FullRunTiesEverywhere", 100000, 97, 1, 0.0, 1.0},
+                                         ReductionCase{"ZoomedIntoTheMiddle", 200000, 250, 3, 0.41, 0.47},
+                                         ReductionCase{"ZoomedIntoFewRecordsPerColumn", 50000, 400, 3, 0.5, 0.502},
+                                         ReductionCase{"RangeBeyondBothEnds", 60000, 128, 15, -0.3, 1.4},
+                                         ReductionCase{"RangeLeftOfTheRun", 20000, 100, 3, -2.0, -1.0},
+                                         ReductionCase{"RangeRightOfTheRun", 20000, 100, 3, 2.0, 3.0},
+                                         ReductionCase{"OneColumn", 30000, 1, 3, 0.0, 1.0},
+                                         ReductionCase{"SmallerThanOneBlock", 50, 3, 3, 0.0, 1.0},
+                                         ReductionCase{"ColumnsWiderThanTheRun", 1000, 2000, 3, 0.0, 1.0}),
+                         [](const testing::TestParamInfo<ReductionCase>& info) { return info.param.name; });
 
 TEST(SlumpLineIndex, APlayedRunsLineReadsEachXFromItsRecord)
 {
@@ -266,9 +265,8 @@ TEST(SlumpLineIndex, ExtremesAreTheEarliestLowestAndHighestOfAnyRange)
         ASSERT_EQ(extremes.lowest, lowest) << first << ".." << last;
         ASSERT_EQ(extremes.highest, highest) << first << ".." << last;
     }
-    const auto [low, high] = std::minmax_element(rows.begin(), rows.end(), [](const GameRow& a, const GameRow& b) {
-        return a.medal < b.medal;
-    });
+    const auto [low, high] = std::minmax_element(rows.begin(), rows.end(),
+                                                 [](const GameRow& a, const GameRow& b) { return a.medal < b.medal; });
     EXPECT_EQ(line.minY(), low->medal);
     EXPECT_EQ(line.maxY(), high->medal);
 }
@@ -279,8 +277,10 @@ TEST(SlumpLineIndex, BoundsFindTheRecordsOfAnXRangeIncludingBonusStacks)
     const SlumpLineIndex line(rows);
     const std::vector<ChartPoint> points = allPoints(rows);
     for (double x : {-1.0, 0.0, 0.5, 1.0, 17.0, 17.5, 1000.0, 1e9}) {
-        const auto lower = std::partition_point(points.begin(), points.end(), [x](const ChartPoint& p) { return p.x < x; });
-        const auto upper = std::partition_point(points.begin(), points.end(), [x](const ChartPoint& p) { return p.x <= x; });
+        const auto lower =
+            std::partition_point(points.begin(), points.end(), [x](const ChartPoint& p) { return p.x < x; });
+        const auto upper =
+            std::partition_point(points.begin(), points.end(), [x](const ChartPoint& p) { return p.x <= x; });
         EXPECT_EQ(line.lowerBound(x), static_cast<std::size_t>(lower - points.begin())) << x;
         EXPECT_EQ(line.upperBound(x), static_cast<std::size_t>(upper - points.begin())) << x;
     }
@@ -368,15 +368,15 @@ TEST_P(MarkerThinning, KeepsTheFirstMarkerOfEveryOccupiedCellInsideTheWindow)
     EXPECT_EQ(again, thinned);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RandomRuns, MarkerThinning,
-    testing::Values(ThinningCase{"WholeRunSmallPlot", 100000, 120, 40, 0.0, 1.0, 1.0},
-                    ThinningCase{"WholeRunLargePlot", 100000, 600, 200, 0.0, 1.0, 1.0},
-                    ThinningCase{"ZoomedInBothAxes", 100000, 500, 150, 0.3, 0.35, 0.4},
-                    ThinningCase{"EveryMarkerInItsOwnCell", 5000, 2000, 2000, 0.0, 1.0, 1.0},
-                    ThinningCase{"ManyMarkersPerCell", 1000000, 60, 20, 0.0, 1.0, 1.0},
-                    ThinningCase{"ManyMarkersPerCellCutByTheWindow", 1000000, 97, 31, 0.13, 0.71, 0.5}),
-    [](const testing::TestParamInfo<ThinningCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(RandomRuns, MarkerThinning,
+                         testing::Values(ThinningCase{"WholeRunSmallPlot", 100000, 120, 40, 0.0, 1.0, 1.0},
+                                         ThinningCase{"WholeRunLargePlot", 100000, 600, 200, 0.0, 1.0, 1.0},
+                                         ThinningCase{"ZoomedInBothAxes", 100000, 500, 150, 0.3, 0.35, 0.4},
+                                         ThinningCase{"EveryMarkerInItsOwnCell", 5000, 2000, 2000, 0.0, 1.0, 1.0},
+                                         ThinningCase{"ManyMarkersPerCell", 1000000, 60, 20, 0.0, 1.0, 1.0},
+                                         ThinningCase{"ManyMarkersPerCellCutByTheWindow", 1000000, 97, 31, 0.13, 0.71,
+                                                      0.5}),
+                         [](const testing::TestParamInfo<ThinningCase>& info) { return info.param.name; });
 
 // Rows as a file may hold them: game numbers that go down, repeat or sit at the ends of the
 // 32-bit range, balances likewise.
@@ -523,9 +523,11 @@ TEST_P(FileRows, MarkersComeByXAndThinLikeTheReference)
             std::vector<ChartPoint> kept;
             std::set<std::pair<int, int>> taken;
             for (const ChartPoint& marker : markers) {
-                if (marker.x < window.xMin || marker.x > window.xMax || marker.y < window.yMin || marker.y > window.yMax)
+                if (marker.x < window.xMin || marker.x > window.xMax || marker.y < window.yMin
+                    || marker.y > window.yMax)
                     continue;
-                const int column = pixelColumn(marker.x, window.xMin, window.width / (window.xMax - window.xMin), window.width);
+                const int column =
+                    pixelColumn(marker.x, window.xMin, window.width / (window.xMax - window.xMin), window.width);
                 const int pixelRow = pixelColumn(-static_cast<double>(marker.y), -window.yMax,
                                                  window.height / (window.yMax - window.yMin), window.height);
                 if (taken.insert({column, pixelRow}).second)
@@ -546,9 +548,15 @@ INSTANTIATE_TEST_SUITE_P(AnyValues, FileRows, testing::ValuesIn(fileRowsCases())
 TEST(MarkerThinning, MarkersOutOfOrderNeverReachOutsideTheWindow)
 {
     // Handed over in record order, as a file may hold them: the game numbers go down.
-    const std::vector<ChartPoint> markers = {{100, 5},       {150, 9},  {160, 12}, {-2000000000, 3},
-                                             {200, 40},      {120, -4}, {2147483647, -2147483647 - 1},
-                                             {-2147483647 - 1, 2147483647}, {170, 20}};
+    const std::vector<ChartPoint> markers = {{100, 5},
+                                             {150, 9},
+                                             {160, 12},
+                                             {-2000000000, 3},
+                                             {200, 40},
+                                             {120, -4},
+                                             {2147483647, -2147483647 - 1},
+                                             {-2147483647 - 1, 2147483647},
+                                             {170, 20}};
     const PlotWindow window{1, 200, -10, 50, 535, 150};
     MarkerThinner thinner;
     std::vector<ChartPoint> thinned;

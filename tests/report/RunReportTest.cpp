@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "report/NumberText.h"
 #include "model/Random.h"
-#include "tests/report/ReportFixtures.h"
-#include "record/SimulationRun.h"
 #include "model/Slot.h"
+#include "record/SimulationRun.h"
+#include "report/NumberText.h"
+#include "tests/report/ReportFixtures.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ PlayHistory normalGames(std::int32_t games, const std::map<std::int32_t, std::in
     PlayHistory history;
     for (std::int32_t game = 1; game <= games; ++game) {
         const auto found = results.find(game);
-        history.append(normalGame(game, game, found != results.end() ? found->second : NormalMiss,
-                                  game == games ? lastMedal : 0));
+        history.append(
+            normalGame(game, game, found != results.end() ? found->second : NormalMiss, game == games ? lastMedal : 0));
     }
     return history;
 }
@@ -120,16 +120,23 @@ TEST(RunReport, SummaryText)
 
 TEST(RunReport, SummaryProbabilityIsSinglePrecisionAndYenDoesNotOverflow)
 {
-    const RunReport report(historyOf({normalGame(1, 1, NormalBig, 12), normalGame(2147483647, 7, NormalMiss, -2147483647 - 1)}));
+    const RunReport report(
+        historyOf({normalGame(1, 1, NormalBig, 12), normalGame(2147483647, 7, NormalMiss, -2147483647 - 1)}));
     EXPECT_EQ(report.summaryText(), "BIG回数:1　BEG回数:0\nBIG確率:1/2147483648  REG確率:1/0\n収支:-42949672960円");
 }
 
 TEST(RunReport, SmallWinRowsAndPie)
 {
-    const RunReport report(normalGames(
-        1000, {{1, NormalCherry2}, {2, NormalCherry2}, {3, NormalCherry2}, {4, NormalCherry2}, {5, NormalCherry2},
-               {6, NormalCherry2}, {7, NormalCherry2}, {8, NormalReplay}},
-        0));
+    const RunReport report(normalGames(1000,
+                                       {{1, NormalCherry2},
+                                        {2, NormalCherry2},
+                                        {3, NormalCherry2},
+                                        {4, NormalCherry2},
+                                        {5, NormalCherry2},
+                                        {6, NormalCherry2},
+                                        {7, NormalCherry2},
+                                        {8, NormalReplay}},
+                                       0));
     const auto rows = report.smallWinRows();
     EXPECT_EQ(rows[0], (SmallWinRow{"2枚チェリー", "7", "0.007", "1/142.857142857143"}));
     EXPECT_EQ(rows[1], (SmallWinRow{"4チェリー", "0", "0", "0"}));

@@ -39,7 +39,7 @@ std::vector<PlayRecord> craftedRecords(std::uint32_t seed, std::size_t count)
     auto pick = [&](const auto& values) { return values[random() % std::size(values)]; };
     std::vector<PlayRecord> records(count);
     for (std::size_t i = 0; i < count; ++i)
-        records[i] = {pick(gaps), pick(medals), static_cast<std::int32_t>(i), pick(results), pick(results),
+        records[i] = {pick(gaps),       pick(medals), static_cast<std::int32_t>(i), pick(results), pick(results),
                       pick(bonusGames), pick(results)};
     return records;
 }
@@ -111,8 +111,9 @@ RunTally tallyInPieces(std::span<const PlayRecord> records, std::size_t piece)
 TEST(RunTallyTest, CountsAsThePlainestReadingDoesWhereverTheRecordsAreSplit)
 {
     std::vector<std::vector<PlayRecord>> sources;
-    for (const PlayHistory& history : {runOf(1, 1, SettingChoice::chosen(1)), runOf(2, 20000, SettingChoice::chosen(6)),
-                                       runOf(3, 20000, SettingChoice::drawn(), 3), runOf(4, 5000, SettingChoice::chosen(0))})
+    for (const PlayHistory& history :
+         {runOf(1, 1, SettingChoice::chosen(1)), runOf(2, 20000, SettingChoice::chosen(6)),
+          runOf(3, 20000, SettingChoice::drawn(), 3), runOf(4, 5000, SettingChoice::chosen(0))})
         sources.emplace_back(history.records().begin(), history.records().end());
     sources.push_back(craftedRecords(7, 5000));
     // One code throughout, as many as a counter can meet.
@@ -124,7 +125,8 @@ TEST(RunTallyTest, CountsAsThePlainestReadingDoesWhereverTheRecordsAreSplit)
                         ::testing::Message() << records.size() << " records in pieces of " << piece);
     }
     for (const std::vector<PlayRecord>& source : {craftedRecords(11, 400), sources[2]}) {
-        const std::span<const PlayRecord> records = std::span<const PlayRecord>(source).first(std::min<std::size_t>(source.size(), 2500));
+        const std::span<const PlayRecord> records =
+            std::span<const PlayRecord>(source).first(std::min<std::size_t>(source.size(), 2500));
         for (std::size_t split = 0; split <= records.size(); ++split) {
             RunTally tally;
             tally.add(records.first(split));
@@ -180,7 +182,8 @@ TEST(RunTallyTest, TextsAreThoseOfTheCounts)
     std::array<std::int64_t, kSmallWinCount> smallWins{};
     for (std::size_t code = 0; code < kSmallWinCount; ++code)
         smallWins[code] = tally.resultCount(static_cast<std::int32_t>(code));
-    EXPECT_EQ(tally.summaryText(), summaryText(tally.gameCount(), tally.bigCount(), tally.regCount(), tally.yenBalance()));
+    EXPECT_EQ(tally.summaryText(),
+              summaryText(tally.gameCount(), tally.bigCount(), tally.regCount(), tally.yenBalance()));
     EXPECT_EQ(tally.smallWinRows(), smallWinRows(smallWins, tally.gameCount()));
     EXPECT_EQ(tally.bigCount(), tally.resultCount(NormalBig));
     EXPECT_EQ(tally.regCount(), tally.resultCount(NormalReg));

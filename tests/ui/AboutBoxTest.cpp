@@ -10,10 +10,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "ui/help/LinkLabel.h"
-#include "ui/help/MakerLinks.h"
 #include "tests/common/RecordingShell.h"
 #include "ui/Unit2.h"
+#include "ui/help/LinkLabel.h"
+#include "ui/help/MakerLinks.h"
 
 namespace {
 
@@ -61,12 +61,16 @@ void AboutBoxTest::showsTheFixedContent_data()
     QTest::addColumn<QSize>("size");
     QTest::newRow("Panel1") << "Panel1" << QString() << QPoint(8, 8) << QSize(281, 161);
     QTest::newRow("ProgramIcon") << "ProgramIcon" << QString() << QPoint(40, 8) << QSize(32, 32);
-    QTest::newRow("ProductName") << "ProductName" << "Dizaruvad" << QPoint(88, 16) << QSize(-1, -1);
-    QTest::newRow("Version") << "Version" << "Version1.0.4.0" << QPoint(88, 40) << QSize(-1, -1);
+    QTest::newRow("ProductName") << "ProductName"
+                                 << "Dizaruvad" << QPoint(88, 16) << QSize(-1, -1);
+    QTest::newRow("Version") << "Version"
+                             << "Version1.0.4.0" << QPoint(88, 40) << QSize(-1, -1);
     QTest::newRow("Copyright") << "Copyright" << QString() << QPoint(52, 80) << QSize(-1, -1);
     QTest::newRow("Label2") << "Label2" << makerlinks::authorName() << QPoint(148, 80) << QSize(-1, -1);
-    QTest::newRow("Label1") << "Label1" << "Zizuvevaのページ" << QPoint(196, 144) << QSize(-1, -1);
-    QTest::newRow("OKButton") << "OKButton" << "OK" << QPoint(111, 180) << QSize(75, 25);
+    QTest::newRow("Label1") << "Label1"
+                            << "Zizuvevaのページ" << QPoint(196, 144) << QSize(-1, -1);
+    QTest::newRow("OKButton") << "OKButton"
+                              << "OK" << QPoint(111, 180) << QSize(75, 25);
 }
 
 void AboutBoxTest::showsTheFixedContent()

@@ -6,17 +6,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QEvent>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
 
 #include "app/DizaruvadApplication.h"
-#include "ui/FileDialog.h"
 #include "tests/common/ScriptedDialogs.h"
+#include "ui/FileDialog.h"
 
 namespace {
 
@@ -55,10 +55,7 @@ class ApplicationTest : public QObject
     Q_OBJECT
 
 public:
-    explicit ApplicationTest(std::shared_ptr<ScriptedDialogs> dialogs)
-        : dialogs_(std::move(dialogs))
-    {
-    }
+    explicit ApplicationTest(std::shared_ptr<ScriptedDialogs> dialogs) : dialogs_(std::move(dialogs)) {}
 
 private slots:
     void isNamedDizaruvad()
@@ -102,8 +99,8 @@ private slots:
             dialog->reject();
         });
         QtUserDialogs dialogs;
-        const std::optional<QString> chosen
-            = dialogs.chooseFile(nullptr, FileDialogKind::Open, FileDialog::kInitialFileName, FileDialog::kFilter);
+        const std::optional<QString> chosen =
+            dialogs.chooseFile(nullptr, FileDialogKind::Open, FileDialog::kInitialFileName, FileDialog::kFilter);
         QVERIFY(!chosen);
         // A text box the dialog shows holds the pattern: its name box.
         QVERIFY2(nameBoxes.contains(QStringLiteral("*.sim")), qPrintable(nameBoxes.join(QLatin1Char('|'))));

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include <QAbstractItemModel>
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -24,15 +24,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLegendMarker>
-#include <QLineSeries>
-#include <QPieSeries>
-#include <QScatterSeries>
-#include <QValueAxis>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPieSeries>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScatterSeries>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -40,20 +39,21 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QValueAxis>
 
-#include "ui/charts/BonusChartView.h"
 #include "cli/CliCommands.h"
-#include "ui/help/DesktopShell.h"
-#include "ui/charts/KoyakuChartView.h"
-#include "ui/PlatformText.h"
-#include "record/PlayRecord.h"
 #include "model/Random.h"
+#include "record/PlayRecord.h"
+#include "record/SimFile.h"
 #include "tests/common/ScriptedDialogs.h"
 #include "tests/common/WindowTest.h"
-#include "record/SimFile.h"
-#include "ui/charts/SlumpChartView.h"
+#include "ui/PlatformText.h"
 #include "ui/Unit1.h"
 #include "ui/VirtualListView.h"
+#include "ui/charts/BonusChartView.h"
+#include "ui/charts/KoyakuChartView.h"
+#include "ui/charts/SlumpChartView.h"
+#include "ui/help/DesktopShell.h"
 
 namespace {
 
@@ -61,11 +61,11 @@ const QString kNotDizaruvadFile = QStringLiteral("このファイルは、Dizaru
 
 QString symbolOf(const PlayRecord& record)
 {
-    static const QStringList normal = {QStringLiteral("2枚チェリー"), QStringLiteral("4枚チェリー"),
-                                       QStringLiteral("山"), QStringLiteral("三尺玉"), QStringLiteral("リプレイ"),
-                                       QStringLiteral("BIG"), QStringLiteral("REG")};
-    static const QStringList bonus = {QStringLiteral("2枚チェリー"), QStringLiteral("4枚チェリー"),
-                                      QStringLiteral("三尺玉"), QStringLiteral("ゾルテ"),
+    static const QStringList normal = {
+        QStringLiteral("2枚チェリー"), QStringLiteral("4枚チェリー"), QStringLiteral("山"), QStringLiteral("三尺玉"),
+        QStringLiteral("リプレイ"),    QStringLiteral("BIG"),         QStringLiteral("REG")};
+    static const QStringList bonus = {QStringLiteral("2枚チェリー"),     QStringLiteral("4枚チェリー"),
+                                      QStringLiteral("三尺玉"),          QStringLiteral("ゾルテ"),
                                       QStringLiteral("リプレイ(JACIN)"), QStringLiteral("リプレイ(JAC)"),
                                       QStringLiteral("リプレイはずし")};
     const QStringList& texts = record.isBonusGame() ? bonus : normal;
@@ -148,8 +148,7 @@ QStringList treeTexts(const QTreeWidget* tree)
 class ResourceLimit
 {
 public:
-    ResourceLimit(int resource, rlim_t soft)
-        : resource_(resource)
+    ResourceLimit(int resource, rlim_t soft) : resource_(resource)
     {
         getrlimit(resource_, &saved_);
         rlimit changed = saved_;
@@ -453,8 +452,8 @@ void MainWindowTest::menusCarryTheirCaptions()
     QFETCH(bool, enabled);
 
     const QMenu* owner = part<QMenu>(qPrintable(menu));
-    QCOMPARE(owner->title(), menu == QStringLiteral("FileMenu") ? QStringLiteral("ファイル(&F)")
-                                                                : QStringLiteral("ヘルプ(&H)"));
+    QCOMPARE(owner->title(),
+             menu == QStringLiteral("FileMenu") ? QStringLiteral("ファイル(&F)") : QStringLiteral("ヘルプ(&H)"));
     const int separator = menu == QStringLiteral("FileMenu") ? 2 : 3;
     QVERIFY(owner->actions().at(separator)->isSeparator());
     const QAction* item = owner->actions().at(position);
@@ -463,9 +462,9 @@ void MainWindowTest::menusCarryTheirCaptions()
     QCOMPARE(item->isEnabled(), enabled);
     QVERIFY(item->shortcut().isEmpty());
     // The analysis menu sits between the two.
-    QCOMPARE(part<QMenuBar>("MainMenu")->actions(), QList<QAction*>({part<QMenu>("FileMenu")->menuAction(),
-                                                                      part<QMenu>("AnalysisMenu")->menuAction(),
-                                                                      part<QMenu>("HelpMenu")->menuAction()}));
+    QCOMPARE(part<QMenuBar>("MainMenu")->actions(),
+             QList<QAction*>({part<QMenu>("FileMenu")->menuAction(), part<QMenu>("AnalysisMenu")->menuAction(),
+                              part<QMenu>("HelpMenu")->menuAction()}));
 }
 
 void MainWindowTest::everyControlTakesTheWindowsFont()
@@ -478,17 +477,20 @@ void MainWindowTest::everyControlTakesTheWindowsFont()
         const int size = hints.contains(widget->objectName()) ? 11 : 12;
         const QFont font = widget->font();
         if (font.family() != QStringLiteral("ＭＳ Ｐゴシック") || font.pixelSize() != size)
-            wrong << QStringLiteral("%1 (%2): %3 %4px").arg(widget->objectName(), QString::fromLatin1(widget->metaObject()->className()), font.family()).arg(font.pixelSize());
+            wrong << QStringLiteral("%1 (%2): %3 %4px")
+                         .arg(widget->objectName(), QString::fromLatin1(widget->metaObject()->className()),
+                              font.family())
+                         .arg(font.pixelSize());
     }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
 }
 
 void MainWindowTest::tabOrderFollowsTheForm()
 {
-    const QStringList expected = {"PlayNumEdit",   "FlevelComboBox", "StartButton",  "PageControl1",
-                                  "ResultListView", "BListView",     "KoyakuListView", "FlevelButton",
-                                  "BIGCheckBox",   "REGCheckBox",    "Che2CheckBox", "Che4CheckBox",
-                                  "YamaCheckBox",  "SansyakuCheckBox", "SimNumEdit"};
+    const QStringList expected = {"PlayNumEdit",    "FlevelComboBox",   "StartButton",    "PageControl1",
+                                  "ResultListView", "BListView",        "KoyakuListView", "FlevelButton",
+                                  "BIGCheckBox",    "REGCheckBox",      "Che2CheckBox",   "Che4CheckBox",
+                                  "YamaCheckBox",   "SansyakuCheckBox", "SimNumEdit"};
     QStringList order;
     QWidget* first = part<QWidget>("PlayNumEdit");
     QWidget* widget = first;
@@ -553,8 +555,7 @@ void MainWindowTest::singleRunIsDisplayed()
         if (record.normalResultHistory >= 0 && record.normalResultHistory < 7)
             ++counts[record.normalResultHistory];
         if (record.normalResultHistory == 5 || record.normalResultHistory == 6)
-            winners << QString::number(record.gameHistory) << QString::number(record.gapHistory)
-                    << symbolOf(record);
+            winners << QString::number(record.gameHistory) << QString::number(record.gapHistory) << symbolOf(record);
     }
     QVERIFY2(counts[5] > 0 && counts[6] > 0, "the fixed seed is expected to win both bonuses");
     const QAbstractItemModel* bonuses = part<VirtualListView>("BListView")->model();
@@ -623,20 +624,50 @@ void MainWindowTest::refusedInputChangesNothing_data()
     // A count below 1 and a refused 設定 empty the message panel; a count that is no whole
     // number leaves it as it was.
     const QString kept = QStringLiteral("シミュレーション完了");
-    QTest::newRow("Play数 0") << "0" << "1" << "1" << playsTooSmall << QString();
-    QTest::newRow("Play数 negative") << "-5" << "1" << "1" << playsTooSmall << QString();
-    QTest::newRow("Play数 0, Sim回数 not a number") << "0" << "1" << "abc" << playsTooSmall << QString();
-    QTest::newRow("Play数 not a number") << "abc" << "1" << "1" << "'abc' は整数ではありません" << kept;
-    QTest::newRow("Play数 empty") << "" << "1" << "1" << "'' は整数ではありません" << kept;
-    QTest::newRow("Play数 beyond 32 bits") << "2147483648" << "1" << "1" << "'2147483648' は整数ではありません"
-                                           << kept;
-    QTest::newRow("Sim回数 0") << "100" << "1" << "0" << runsTooSmall << QString();
-    QTest::newRow("Sim回数 not a number") << "100" << "1" << "x" << "'x' は整数ではありません" << kept;
-    QTest::newRow("Sim回数 empty") << "100" << "1" << "" << "'' は整数ではありません" << kept;
-    QTest::newRow("設定 not a number") << "100" << "7x" << "1" << "'7x' は整数ではありません" << QString();
-    QTest::newRow("設定 empty") << "100" << "" << "1" << "'' は整数ではありません" << QString();
-    QTest::newRow("設定 question mark with a blank") << "100" << "? " << "2" << "'? ' は整数ではありません"
-                                                   << QString();
+    QTest::newRow("Play数 0") << "0"
+                              << "1"
+                              << "1" << playsTooSmall << QString();
+    QTest::newRow("Play数 negative") << "-5"
+                                     << "1"
+                                     << "1" << playsTooSmall << QString();
+    QTest::newRow("Play数 0, Sim回数 not a number") << "0"
+                                                    << "1"
+                                                    << "abc" << playsTooSmall << QString();
+    QTest::newRow("Play数 not a number") << "abc"
+                                         << "1"
+                                         << "1"
+                                         << "'abc' は整数ではありません" << kept;
+    QTest::newRow("Play数 empty") << ""
+                                  << "1"
+                                  << "1"
+                                  << "'' は整数ではありません" << kept;
+    QTest::newRow("Play数 beyond 32 bits") << "2147483648"
+                                           << "1"
+                                           << "1"
+                                           << "'2147483648' は整数ではありません" << kept;
+    QTest::newRow("Sim回数 0") << "100"
+                               << "1"
+                               << "0" << runsTooSmall << QString();
+    QTest::newRow("Sim回数 not a number") << "100"
+                                          << "1"
+                                          << "x"
+                                          << "'x' は整数ではありません" << kept;
+    QTest::newRow("Sim回数 empty") << "100"
+                                   << "1"
+                                   << ""
+                                   << "'' は整数ではありません" << kept;
+    QTest::newRow("設定 not a number") << "100"
+                                       << "7x"
+                                       << "1"
+                                       << "'7x' は整数ではありません" << QString();
+    QTest::newRow("設定 empty") << "100"
+                                << ""
+                                << "1"
+                                << "'' は整数ではありません" << QString();
+    QTest::newRow("設定 question mark with a blank") << "100"
+                                                     << "? "
+                                                     << "2"
+                                                     << "'? ' は整数ではありません" << QString();
 }
 
 void MainWindowTest::refusedInputChangesNothing()
@@ -742,11 +773,7 @@ namespace {
 class PaintLog : public QObject
 {
 public:
-    explicit PaintLog(QProgressBar* bar)
-        : bar_(bar)
-    {
-        bar->installEventFilter(this);
-    }
+    explicit PaintLog(QProgressBar* bar) : bar_(bar) { bar->installEventFilter(this); }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == bar_ && event->type() == QEvent::Paint) {
@@ -787,7 +814,8 @@ void MainWindowTest::progressBarFollowsThePassAtMostOncePerFrame()
     QCOMPARE(taken.back(), 100);
     QVERIFY(std::is_sorted(taken.begin(), taken.end()));
     // The first position, at most one per 16 ms, and the last.
-    QVERIFY2(taken.size() <= 2 + elapsed / 16, qPrintable(QStringLiteral("%1 positions in %2 ms").arg(taken.size()).arg(elapsed)));
+    QVERIFY2(taken.size() <= 2 + elapsed / 16,
+             qPrintable(QStringLiteral("%1 positions in %2 ms").arg(taken.size()).arg(elapsed)));
     QTRY_VERIFY(!paints.values.isEmpty() && paints.values.back() == 100);
     // The bar shows no text, at any paint or after.
     QCOMPARE(paints.texts, QStringList());
@@ -864,8 +892,7 @@ void MainWindowTest::batchWritesOneFilePerRun()
     QCOMPARE(positions, QList<int>({33, 66, 100}));
 
     for (int i = 1; i <= 3; ++i) {
-        const SimFileContents file =
-            readSimFile(path(QStringLiteral("run2_100_%1.sim").arg(i)).toStdString());
+        const SimFileContents file = readSimFile(path(QStringLiteral("run2_100_%1.sim").arg(i)).toStdString());
         QCOMPARE(file.setting, 2);
         QCOMPARE(file.playCount, 100);
         QCOMPARE(file.history.back().gameHistory, 100);
@@ -985,8 +1012,17 @@ void MainWindowTest::batchFilesEqualTheCommandLines()
 
     std::ostringstream out;
     std::ostringstream err;
-    const std::vector<std::string> arguments = {"run", "--games", "700", "--setting", "?", "--runs", "3",
-                                                "--seed", "12345", "--out", path(QStringLiteral("cli.sim")).toStdString()};
+    const std::vector<std::string> arguments = {"run",
+                                                "--games",
+                                                "700",
+                                                "--setting",
+                                                "?",
+                                                "--runs",
+                                                "3",
+                                                "--seed",
+                                                "12345",
+                                                "--out",
+                                                path(QStringLiteral("cli.sim")).toStdString()};
     QCOMPARE(runCli(arguments, out, err), 0);
 
     const QStringList windowFiles = QDir(dir->path()).entryList({QStringLiteral("window*")}, QDir::Files, QDir::Name);
@@ -1005,11 +1041,12 @@ void MainWindowTest::batchFileNamesTagTheFileNameOnly_data()
     QTest::addColumn<QStringList>("written");
 
     QTest::newRow("name with extension") << "run.sim" << QStringList{"run4_50_1.sim", "run4_50_2.sim"};
-    QTest::newRow("dot in a folder name") << "my.runs/run.sim"
-                                          << QStringList{"my.runs/run4_50_1.sim", "my.runs/run4_50_2.sim"};
+    QTest::newRow("dot in a folder name")
+        << "my.runs/run.sim" << QStringList{"my.runs/run4_50_1.sim", "my.runs/run4_50_2.sim"};
     QTest::newRow("two dots") << "run.old.sim" << QStringList{"run4_50_1.old.sim", "run4_50_2.old.sim"};
     QTest::newRow("no dot") << "run" << QStringList{"4_50_1run", "4_50_2run"};
-    QTest::newRow("Japanese names") << "結果.d/ラン.sim" << QStringList{"結果.d/ラン4_50_1.sim", "結果.d/ラン4_50_2.sim"};
+    QTest::newRow("Japanese names") << "結果.d/ラン.sim"
+                                    << QStringList{"結果.d/ラン4_50_1.sim", "結果.d/ラン4_50_2.sim"};
 }
 
 void MainWindowTest::batchFileNamesTagTheFileNameOnly()
@@ -1163,8 +1200,10 @@ void MainWindowTest::unreadableFileIsReportedAndKeepsThePreviousRun_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing file") << "missing.sim" << "ファイルがありません。";
-    QTest::newRow("a folder") << "folder.sim" << "ファイルではなくフォルダです。";
+    QTest::newRow("missing file") << "missing.sim"
+                                  << "ファイルがありません。";
+    QTest::newRow("a folder") << "folder.sim"
+                              << "ファイルではなくフォルダです。";
 }
 
 void MainWindowTest::unreadableFileIsReportedAndKeepsThePreviousRun()
@@ -1326,7 +1365,8 @@ void MainWindowTest::chartsFollowEveryDisplay()
     QCOMPARE(static_cast<int>(bars.size()), bonuses->rowCount());
     for (int i = 0; i < bonuses->rowCount(); ++i) {
         QCOMPARE(QString::number(bars[static_cast<std::size_t>(i)].height), bonuses->index(i, 1).data().toString());
-        QCOMPARE(bars[static_cast<std::size_t>(i)].isBig, bonuses->index(i, 2).data().toString() == QStringLiteral("BIG"));
+        QCOMPARE(bars[static_cast<std::size_t>(i)].isBig,
+                 bonuses->index(i, 2).data().toString() == QStringLiteral("BIG"));
     }
 
     const QPieSeries* pie = part<KoyakuChartView>("KoyakuChart")->koyakuSeries();
@@ -1351,7 +1391,7 @@ void MainWindowTest::checkBoxesSwitchTheMarkers()
     {
         const char* box;
         NormalResultCode code;
-    } boxes[] = {{"BIGCheckBox", NormalBig},   {"REGCheckBox", NormalReg},   {"Che2CheckBox", NormalCherry2},
+    } boxes[] = {{"BIGCheckBox", NormalBig},      {"REGCheckBox", NormalReg},   {"Che2CheckBox", NormalCherry2},
                  {"Che4CheckBox", NormalCherry4}, {"YamaCheckBox", NormalYama}, {"SansyakuCheckBox", NormalSansyaku}};
     for (const auto& box : boxes) {
         QVERIFY(!slump->isMarkerVisible(box.code));
@@ -1392,7 +1432,8 @@ void MainWindowTest::fileWithAnyNumbersShowsEveryMarkerAndZooms()
 
     auto* slump = part<SlumpChartView>("SlumpChart");
     auto* bonus = part<BonusChartView>("SlumpChart2");
-    for (const char* box : {"BIGCheckBox", "REGCheckBox", "Che2CheckBox", "Che4CheckBox", "YamaCheckBox", "SansyakuCheckBox"}) {
+    for (const char* box :
+         {"BIGCheckBox", "REGCheckBox", "Che2CheckBox", "Che4CheckBox", "YamaCheckBox", "SansyakuCheckBox"}) {
         part<QCheckBox>(box)->click();
         QVERIFY(!window->grab().isNull());
     }

@@ -4,10 +4,10 @@
 #include <QFontInfo>
 #include <QTest>
 
+#include "tests/common/ScriptedDialogs.h"
 #include "ui/FileDialog.h"
 #include "ui/PlatformText.h"
 #include "ui/RunMemory.h"
-#include "tests/common/ScriptedDialogs.h"
 
 class PlatformTest : public QObject
 {
@@ -34,10 +34,14 @@ void PlatformTest::dateTimeText_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("Japanese") << "ja_JP" << "2024/01/02 3時04分05秒";
-    QTest::newRow("American") << "en_US" << "1/2/24 3:04:05 AM";
-    QTest::newRow("German") << "de_DE" << "02.01.24 03:04:05";
-    QTest::newRow("C") << "C" << "2 Jan 2024 03:04:05";
+    QTest::newRow("Japanese") << "ja_JP"
+                              << "2024/01/02 3時04分05秒";
+    QTest::newRow("American") << "en_US"
+                              << "1/2/24 3:04:05 AM";
+    QTest::newRow("German") << "de_DE"
+                            << "02.01.24 03:04:05";
+    QTest::newRow("C") << "C"
+                       << "2 Jan 2024 03:04:05";
 }
 
 void PlatformTest::dateTimeText()
@@ -53,9 +57,12 @@ void PlatformTest::windowsFontNamesResolveToIpaFonts_data()
     QTest::addColumn<QString>("family");
     QTest::addColumn<QString>("resolved");
 
-    QTest::newRow("ＭＳ Ｐゴシック") << "ＭＳ Ｐゴシック" << "IPAPGothic";
-    QTest::newRow("ＭＳ Ｐ明朝") << "ＭＳ Ｐ明朝" << "IPAPMincho";
-    QTest::newRow("MS UI Gothic") << "MS UI Gothic" << "IPAGothic";
+    QTest::newRow("ＭＳ Ｐゴシック") << "ＭＳ Ｐゴシック"
+                                     << "IPAPGothic";
+    QTest::newRow("ＭＳ Ｐ明朝") << "ＭＳ Ｐ明朝"
+                                 << "IPAPMincho";
+    QTest::newRow("MS UI Gothic") << "MS UI Gothic"
+                                  << "IPAGothic";
 }
 
 void PlatformTest::windowsFontNamesResolveToIpaFonts()
@@ -141,9 +148,15 @@ void PlatformTest::cgroupLimitLessUsage_data()
     QTest::addColumn<QString>("current");
     QTest::addColumn<qlonglong>("bytes"); // -1: nothing
 
-    QTest::newRow("limited") << "1000\n" << "400\n" << 600ll;
-    QTest::newRow("over the limit") << "1000\n" << "1200\n" << 0ll;
-    QTest::newRow("no limit") << "max\n" << "400\n" << -1ll;
+    QTest::newRow("limited") << "1000\n"
+                             << "400\n"
+                             << 600ll;
+    QTest::newRow("over the limit") << "1000\n"
+                                    << "1200\n"
+                                    << 0ll;
+    QTest::newRow("no limit") << "max\n"
+                              << "400\n"
+                              << -1ll;
 }
 
 void PlatformTest::cgroupLimitLessUsage()

@@ -5,16 +5,16 @@
 // offscreen platform for the client area alone.
 #include <QApplication>
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 
-#include "ui/PlatformText.h"
 #include "model/Random.h"
+#include "ui/PlatformText.h"
 #include "ui/Unit1.h"
 
 int main(int argc, char* argv[])
@@ -33,7 +33,8 @@ int main(int argc, char* argv[])
     for (QCheckBox* box : window.findChild<QGroupBox*>(QStringLiteral("GroupBox1"))->findChildren<QCheckBox*>())
         box->setChecked(true);
     if (argc > 4)
-        window.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(QString::fromLocal8Bit(argv[4]).toInt());
+        window.findChild<QTabWidget*>(QStringLiteral("PageControl1"))
+            ->setCurrentIndex(QString::fromLocal8Bit(argv[4]).toInt());
     QApplication::processEvents();
     window.Timer1Timer();
     QApplication::processEvents();

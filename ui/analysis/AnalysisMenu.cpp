@@ -9,15 +9,15 @@
 
 #include <utility>
 
-#include "ui/analysis/GraphImages.h"
-#include "ui/analysis/ManyRunsDialog.h"
-#include "record/PlayHistory.h"
-#include "ui/analysis/SettingEstimateWindow.h"
-#include "ui/analysis/TheoryWindow.h"
-#include "ui/FileErrorText.h"
-#include "ui/UserDialogs.h"
 #include "analysis/CsvFiles.h"
 #include "platform/AtomicFileWriter.h"
+#include "record/PlayHistory.h"
+#include "ui/FileErrorText.h"
+#include "ui/UserDialogs.h"
+#include "ui/analysis/GraphImages.h"
+#include "ui/analysis/ManyRunsDialog.h"
+#include "ui/analysis/SettingEstimateWindow.h"
+#include "ui/analysis/TheoryWindow.h"
 
 namespace {
 
@@ -26,10 +26,10 @@ const QString kPngFilter = QStringLiteral("PNG画像 (*.png)");
 const QString kCsvSaved = QStringLiteral("CSVファイルに出力完了");
 const QString kCsvFailed = QStringLiteral("CSVファイルに出力できませんでした。");
 const QString kCsvFailedStatus = QStringLiteral("CSVファイルの出力に失敗しました");
-const QString kNoShownHistory = QStringLiteral(
-    "出力するシミュレーション結果がありません。\n"
-    "表示中の結果の記録は、その後のシミュレーションで置き換えられています。"
-    "1回のシミュレーションを実行するか、シミュレーションファイルを開いてから出力してください。");
+const QString kNoShownHistory =
+    QStringLiteral("出力するシミュレーション結果がありません。\n"
+                   "表示中の結果の記録は、その後のシミュレーションで置き換えられています。"
+                   "1回のシミュレーションを実行するか、シミュレーションファイルを開いてから出力してください。");
 const QString kGraphsSaved = QStringLiteral("グラフ画像に保存完了");
 const QString kGraphsFailed = QStringLiteral("グラフ画像を保存できませんでした。");
 const QString kGraphsFailedStatus = QStringLiteral("グラフ画像の保存に失敗しました");
@@ -43,8 +43,8 @@ void raise(QWidget* window)
 
 } // namespace
 
-AnalysisMenu* AnalysisMenu::install(QMainWindow& window, const WindowParts& parts,
-                                    std::shared_ptr<UserDialogs> dialogs, const std::shared_ptr<PlayHistory>& history)
+AnalysisMenu* AnalysisMenu::install(QMainWindow& window, const WindowParts& parts, std::shared_ptr<UserDialogs> dialogs,
+                                    const std::shared_ptr<PlayHistory>& history)
 {
     return new AnalysisMenu(window, parts, std::move(dialogs), history);
 }
@@ -126,7 +126,8 @@ void AnalysisMenu::exportCsv()
         dialogs_->showError(&window_, kNoShownHistory);
         return;
     }
-    const std::optional<QString> chosen = dialogs_->chooseFile(&window_, FileDialogKind::Save, csvFileName_, kCsvFilter);
+    const std::optional<QString> chosen =
+        dialogs_->chooseFile(&window_, FileDialogKind::Save, csvFileName_, kCsvFilter);
     if (!chosen || chosen->isEmpty())
         return;
     csvFileName_ = *chosen;

@@ -31,11 +31,11 @@ public:
     // The parts of the main window the menu works with; they outlive it.
     struct WindowParts
     {
-        QMenu& helpMenu;        // the menu goes in front of it
-        QLabel& messagePanel;   // where the menu's commands report, as the window's own do
-        QWidget& slumpChart;    // the charts グラフ画像保存 saves: "_slump"
-        QWidget& bonusChart;    // "_bonus"
-        QWidget& koyakuChart;   // "_koyaku"
+        QMenu& helpMenu;      // the menu goes in front of it
+        QLabel& messagePanel; // where the menu's commands report, as the window's own do
+        QWidget& slumpChart;  // the charts グラフ画像保存 saves: "_slump"
+        QWidget& bonusChart;  // "_bonus"
+        QWidget& koyakuChart; // "_koyaku"
     };
 
     // Adds the menu to window's menu bar in front of its help menu. history is the window's play

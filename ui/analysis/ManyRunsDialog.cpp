@@ -23,15 +23,15 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
-#include "ui/analysis/AnalysisText.h"
-#include "ui/analysis/CopyableTable.h"
-#include "ui/analysis/GraphImages.h"
-#include "report/NumberText.h"
-#include "ui/FileErrorText.h"
-#include "ui/UserDialogs.h"
 #include "analysis/AnalysisErrors.h"
 #include "analysis/CsvFiles.h"
 #include "platform/AtomicFileWriter.h"
+#include "report/NumberText.h"
+#include "ui/FileErrorText.h"
+#include "ui/UserDialogs.h"
+#include "ui/analysis/AnalysisText.h"
+#include "ui/analysis/CopyableTable.h"
+#include "ui/analysis/GraphImages.h"
 
 namespace {
 
@@ -104,8 +104,9 @@ ManyRunsDialog::ManyRunsDialog(UserDialogs& dialogs, QWidget* parent)
     , progressBar_(new QProgressBar)
     , progressLabel_(new QLabel)
     , summary_(new QLabel)
-    , table_(new CopyableTable(static_cast<int>(kMomentRows.size() + kSummaryPercentiles.size()),
-                               {QStringLiteral("収支(円)"), QStringLiteral("最低収支(円)"), QStringLiteral("最長ハマリ(G)")}))
+    , table_(new CopyableTable(
+          static_cast<int>(kMomentRows.size() + kSummaryPercentiles.size()),
+          {QStringLiteral("収支(円)"), QStringLiteral("最低収支(円)"), QStringLiteral("最長ハマリ(G)")}))
     , histogram_(new QChartView)
     , pollTimer_(new QTimer(this))
     , csvFileName_(QStringLiteral("*.csv"))
@@ -236,7 +237,8 @@ std::optional<ManyRunsRequest> ManyRunsDialog::requestFromInputs()
         if (runs < 1 || runs > mostRuns)
             throw InputRefused(kRunCountOutOfRange.arg(mostRuns));
         request.runs = runs;
-        request.setting = setting_->currentText() == QStringLiteral("?") ? kDrawnSetting : setting_->currentText().toInt();
+        request.setting =
+            setting_->currentText() == QStringLiteral("?") ? kDrawnSetting : setting_->currentText().toInt();
         const QString seedText = seed_->text().trimmed();
         if (seedText.isEmpty()) {
             // A fresh seed from the clock, in milliseconds so that two jobs in a row differ.
@@ -315,10 +317,11 @@ void ManyRunsDialog::showProgress(const ManyRunsProgress& progress)
     QString left = QStringLiteral("--");
     if (rate > 0)
         left = durationText(static_cast<double>(progress.gamesTotal - progress.gamesPlayed) / rate);
-    progressLabel_->setText(QStringLiteral("%1 / %2 回完了　%3 G/秒　残り %4")
-                                .arg(progress.runsDone)
-                                .arg(progress.runsTotal)
-                                .arg(QLocale(QLocale::Japanese).toString(static_cast<qint64>(std::llround(rate))), left));
+    progressLabel_->setText(
+        QStringLiteral("%1 / %2 回完了　%3 G/秒　残り %4")
+            .arg(progress.runsDone)
+            .arg(progress.runsTotal)
+            .arg(QLocale(QLocale::Japanese).toString(static_cast<qint64>(std::llround(rate))), left));
 }
 
 void ManyRunsDialog::showOutcome()
@@ -339,12 +342,12 @@ void ManyRunsDialog::showOutcome()
     const ManyRunsResult& result = outcome_->result;
     const StatsSummary& s = result.summary;
     const double rate = seconds > 0 ? progress.gamesPlayed / seconds : 0;
-    progressLabel_->setText(QStringLiteral("%1 / %2 回完了　%3 G/秒　経過 %4%5")
-                                .arg(s.runs)
-                                .arg(result.request.runs)
-                                .arg(QLocale(QLocale::Japanese).toString(static_cast<qint64>(std::llround(rate))),
-                                     durationText(seconds),
-                                     result.cancelled ? QStringLiteral("　(中止: 終わった試行だけを集計)") : QString()));
+    progressLabel_->setText(
+        QStringLiteral("%1 / %2 回完了　%3 G/秒　経過 %4%5")
+            .arg(s.runs)
+            .arg(result.request.runs)
+            .arg(QLocale(QLocale::Japanese).toString(static_cast<qint64>(std::llround(rate))), durationText(seconds),
+                 result.cancelled ? QStringLiteral("　(中止: 終わった試行だけを集計)") : QString()));
     if (!result.cancelled)
         progressBar_->setValue(progressBar_->maximum());
 
@@ -377,7 +380,8 @@ void ManyRunsDialog::showOutcome()
     if (result.request.setting == kDrawnSetting) {
         QStringList perSetting;
         for (int i = 0; i < 6; ++i)
-            perSetting.append(QStringLiteral("設定%1 %2回").arg(i + 1).arg(s.runsPerSetting[static_cast<std::size_t>(i)]));
+            perSetting.append(
+                QStringLiteral("設定%1 %2回").arg(i + 1).arg(s.runsPerSetting[static_cast<std::size_t>(i)]));
         text += QStringLiteral("\n設定別の試行回数:\n　") + perSetting.mid(0, 3).join(QStringLiteral("、"))
                 + QStringLiteral("、\n　") + perSetting.mid(3).join(QStringLiteral("、"));
     }

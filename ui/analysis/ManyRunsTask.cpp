@@ -19,8 +19,7 @@ void lowerThisThreadsPriority()
 
 } // namespace
 
-ManyRunsTask::ManyRunsTask(const ManyRunsRequest& request)
-    : request_(request)
+ManyRunsTask::ManyRunsTask(const ManyRunsRequest& request) : request_(request)
 {
     validate(request_);
 }

@@ -11,9 +11,9 @@
 #include <string>
 #include <thread>
 
-#include "ui/analysis/BalanceHistogram.h"
 #include "analysis/ManyRuns.h"
 #include "analysis/PayoutRateInterval.h"
+#include "ui/analysis/BalanceHistogram.h"
 
 class ManyRunsTask
 {

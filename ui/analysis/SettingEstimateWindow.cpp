@@ -11,19 +11,18 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
-#include "ui/analysis/AnalysisText.h"
-#include "ui/analysis/CopyableTable.h"
 #include "analysis/AnalysisErrors.h"
 #include "analysis/Theory.h"
+#include "ui/analysis/AnalysisText.h"
+#include "ui/analysis/CopyableTable.h"
 
 namespace {
 
 enum Column { BigOdds, RegOdds, BonusOdds, Posterior, PayoutRate, ColumnCount };
 
-const QString kNote = QStringLiteral(
-    "まだ表示中の結果がありません。\n"
-    "1回のシミュレーションを実行するか、シミュレーションファイルを開くと、"
-    "その結果のBIG・REG回数から設定を推測します。");
+const QString kNote = QStringLiteral("まだ表示中の結果がありません。\n"
+                                     "1回のシミュレーションを実行するか、シミュレーションファイルを開くと、"
+                                     "その結果のBIG・REG回数から設定を推測します。");
 
 } // namespace
 
@@ -33,7 +32,7 @@ SettingEstimateWindow::SettingEstimateWindow(QWidget* parent)
     , note_(new QLabel(kNote))
     , counts_(new QLabel)
     , table_(new CopyableTable(7, {QStringLiteral("BIG確率"), QStringLiteral("REG確率"), QStringLiteral("合成確率"),
-                                    QStringLiteral("事後確率"), QStringLiteral("機械割")}))
+                                   QStringLiteral("事後確率"), QStringLiteral("機械割")}))
     , verdict_(new QLabel)
     , chartView_(new QChartView)
     , bars_(new QBarSet(QStringLiteral("事後確率")))
@@ -114,7 +113,8 @@ SettingEstimateWindow::SettingEstimateWindow(QWidget* parent)
     resultLayout->addWidget(verdict_);
     resultLayout->addWidget(chartView_, 1);
     auto* hint = new QLabel(QStringLiteral(
-        "事後確率: どの設定も同じ確からしさとしたとき、このG数でこのBIG・REG回数になる確率から求めた各設定の確率です。"));
+        "事後確率: "
+        "どの設定も同じ確からしさとしたとき、このG数でこのBIG・REG回数になる確率から求めた各設定の確率です。"));
     hint->setWordWrap(true);
     resultLayout->addWidget(hint);
 
@@ -149,10 +149,8 @@ void SettingEstimateWindow::showCounts(const std::optional<BonusCounts>& counts)
     }
     note_->setText(kNote);
     const SettingPosterior& e = *estimate_;
-    counts_->setText(QStringLiteral("総ゲーム数 %1G　BIG %2回　REG %3回")
-                         .arg(e.counts.games)
-                         .arg(e.counts.big)
-                         .arg(e.counts.reg));
+    counts_->setText(
+        QStringLiteral("総ゲーム数 %1G　BIG %2回　REG %3回").arg(e.counts.games).arg(e.counts.big).arg(e.counts.reg));
     table_->setText(0, BigOdds, analysistext::observedOdds(e.counts.big, e.counts.games));
     table_->setText(0, RegOdds, analysistext::observedOdds(e.counts.reg, e.counts.games));
     table_->setText(0, BonusOdds, analysistext::observedOdds(e.counts.big + e.counts.reg, e.counts.games));

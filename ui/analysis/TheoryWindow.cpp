@@ -4,22 +4,33 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "analysis/Theory.h"
 #include "ui/analysis/AnalysisText.h"
 #include "ui/analysis/CopyableTable.h"
-#include "analysis/Theory.h"
 
 namespace {
 
 enum SettingColumn {
-    BigOdds, RegOdds, BonusOdds, Cherry2Odds, Cherry4Odds, YamaOdds, SansyakuOdds, ReplayOdds, PayoutRate,
-    MedalsPer1000, YenPer1000, SettingColumnCount
+    BigOdds,
+    RegOdds,
+    BonusOdds,
+    Cherry2Odds,
+    Cherry4Odds,
+    YamaOdds,
+    SansyakuOdds,
+    ReplayOdds,
+    PayoutRate,
+    MedalsPer1000,
+    YenPer1000,
+    SettingColumnCount
 };
 
 QStringList settingCaptions()
 {
-    return {QStringLiteral("BIG"), QStringLiteral("REG"), QStringLiteral("合成"), QStringLiteral("2枚チェリー"),
-            QStringLiteral("4枚チェリー"), QStringLiteral("山"), QStringLiteral("三尺玉"), QStringLiteral("リプレイ"),
-            QStringLiteral("機械割"), QStringLiteral("差枚/1000G"), QStringLiteral("収支/1000G")};
+    return {QStringLiteral("BIG"),         QStringLiteral("REG"),         QStringLiteral("合成"),
+            QStringLiteral("2枚チェリー"), QStringLiteral("4枚チェリー"), QStringLiteral("山"),
+            QStringLiteral("三尺玉"),      QStringLiteral("リプレイ"),    QStringLiteral("機械割"),
+            QStringLiteral("差枚/1000G"),  QStringLiteral("収支/1000G")};
 }
 
 QString fixed(double value, int decimals)
@@ -47,8 +58,9 @@ void fitHeight(CopyableTable* table)
 TheoryWindow::TheoryWindow(QWidget* parent)
     : QWidget(parent, Qt::Window)
     , settings_(new CopyableTable(6, settingCaptions(), this))
-    , bonuses_(new CopyableTable(2, {QStringLiteral("平均ゲーム数"), QStringLiteral("小役ゲーム数"),
-                                     QStringLiteral("JACイン回数"), QStringLiteral("純増枚数")},
+    , bonuses_(new CopyableTable(2,
+                                 {QStringLiteral("平均ゲーム数"), QStringLiteral("小役ゲーム数"),
+                                  QStringLiteral("JACイン回数"), QStringLiteral("純増枚数")},
                                  this))
 {
     setObjectName(QStringLiteral("TheoryWindow"));
@@ -72,7 +84,8 @@ TheoryWindow::TheoryWindow(QWidget* parent)
         settings_->setText(row, SansyakuOdds, analysistext::odds(s.smallWins.sansyaku));
         settings_->setText(row, ReplayOdds, analysistext::odds(s.smallWins.replay));
         settings_->setText(row, PayoutRate, analysistext::percent(s.payoutRate, 2));
-        settings_->setText(row, MedalsPer1000, analysistext::signedFixed(s.medalsPer1000Games, 2) + QStringLiteral("枚"));
+        settings_->setText(row, MedalsPer1000,
+                           analysistext::signedFixed(s.medalsPer1000Games, 2) + QStringLiteral("枚"));
         settings_->setText(row, YenPer1000, analysistext::signedFixed(s.yenPer1000Games, 0) + QStringLiteral("円"));
     }
     settings_->setVerticalHeaderLabels(rowCaptions);
@@ -89,10 +102,10 @@ TheoryWindow::TheoryWindow(QWidget* parent)
     fitHeight(settings_);
     fitHeight(bonuses_);
 
-    auto* note = new QLabel(QStringLiteral(
-        "抽選テーブルとボーナスの規則から計算した理論値です(シミュレーションではありません)。"
-        "確率は通常ゲーム1回あたり、差枚と収支は通常ゲーム1000回あたり(ボーナス込み、1枚20円)です。"
-        "機械割 = 払い出し ÷ 投入。"),
+    auto* note = new QLabel(
+        QStringLiteral("抽選テーブルとボーナスの規則から計算した理論値です(シミュレーションではありません)。"
+                       "確率は通常ゲーム1回あたり、差枚と収支は通常ゲーム1000回あたり(ボーナス込み、1枚20円)です。"
+                       "機械割 = 払い出し ÷ 投入。"),
         this);
     note->setWordWrap(true);
 

@@ -12,8 +12,8 @@
 #include <QPainter>
 #include <QValueAxis>
 
-#include "ui/charts/ChartStyle.h"
 #include "report/RunReport.h"
+#include "ui/charts/ChartStyle.h"
 
 namespace {
 
@@ -31,9 +31,7 @@ QFont markFont()
 class BonusChartView::BarsItem : public QGraphicsObject
 {
 public:
-    BarsItem(const BonusChartView& view, QGraphicsItem* parent)
-        : QGraphicsObject(parent)
-        , view_(view)
+    BarsItem(const BonusChartView& view, QGraphicsItem* parent) : QGraphicsObject(parent), view_(view)
     {
         setFlag(QGraphicsItem::ItemClipsToShape);
         // Above the grid and the axes' lines, below the legend.
@@ -207,8 +205,10 @@ void BonusChartView::BarsItem::paintColumns(QPainter* painter, std::size_t first
     std::vector<std::int32_t> tallestReg(static_cast<std::size_t>(columns), 0);
     for (std::size_t i = first; i < last; ++i) {
         const BonusBar& bar = bars[i];
-        const int column = std::clamp(static_cast<int>(std::floor(toX(static_cast<double>(bar.number)))), 0, columns - 1);
-        std::int32_t& tallest = bar.isBig ? tallestBig[static_cast<std::size_t>(column)] : tallestReg[static_cast<std::size_t>(column)];
+        const int column =
+            std::clamp(static_cast<int>(std::floor(toX(static_cast<double>(bar.number)))), 0, columns - 1);
+        std::int32_t& tallest =
+            bar.isBig ? tallestBig[static_cast<std::size_t>(column)] : tallestReg[static_cast<std::size_t>(column)];
         tallest = std::max(tallest, bar.height);
     }
     const double base = std::round(toY(0));
@@ -231,8 +231,7 @@ void BonusChartView::BarsItem::paintColumns(QPainter* painter, std::size_t first
     }
 }
 
-BonusChartView::BonusChartView(QWidget* parent)
-    : ZoomChartView(new QChart, parent)
+BonusChartView::BonusChartView(QWidget* parent) : ZoomChartView(new QChart, parent)
 {
     QChart* graph = chart();
     setUpChart(graph);

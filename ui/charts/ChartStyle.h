@@ -31,9 +31,9 @@ QColor resultColor(NormalResultCode code);
 
 // The fonts the charts name; the application maps them onto installed fonts.
 QFont chartFont(const QString& family, int pixelSize);
-QFont titleFont();      // "MS UI Gothic"
-QFont axisFont();       // "ＭＳ Ｐ明朝", axis labels, axis titles and the slump legend
-QFont formFont();       // "ＭＳ Ｐゴシック", the window's font
+QFont titleFont(); // "MS UI Gothic"
+QFont axisFont();  // "ＭＳ Ｐ明朝", axis labels, axis titles and the slump legend
+QFont formFont();  // "ＭＳ Ｐゴシック", the window's font
 
 // The distance between axis labels: 1, 2 or 5 times a power of ten, never below `smallest`,
 // wide enough that labels on `pixels` of axis length stay at least `labelGap` pixels apart.

@@ -14,8 +14,8 @@
 #include <QPieSlice>
 #include <QString>
 
-#include "ui/charts/ChartStyle.h"
 #include "report/RunReport.h"
+#include "ui/charts/ChartStyle.h"
 
 namespace {
 
@@ -26,11 +26,7 @@ namespace {
 class EmptyLegendBox final : public QGraphicsItem
 {
 public:
-    EmptyLegendBox(const QLegend* legend, QGraphicsItem* parent)
-        : QGraphicsItem(parent)
-        , legend_(legend)
-    {
-    }
+    EmptyLegendBox(const QLegend* legend, QGraphicsItem* parent) : QGraphicsItem(parent), legend_(legend) {}
 
     void setSize(const QSizeF& size)
     {
@@ -81,8 +77,7 @@ void makeSlices(QPieSeries* series, const std::array<PieSlice, kSmallWinCount>& 
 
 } // namespace
 
-KoyakuChartView::KoyakuChartView(QWidget* parent)
-    : QChartView(new QChart, parent)
+KoyakuChartView::KoyakuChartView(QWidget* parent) : QChartView(new QChart, parent)
 {
     setRenderHint(QPainter::Antialiasing);
     setFrameShape(QFrame::NoFrame);
@@ -132,9 +127,11 @@ void KoyakuChartView::showRun(const RunReport& report)
     // A series whose values add up to 0 keeps the angles of its last nonzero total, so such a
     // pie is made anew: its slices then all have no angle.
     const QList<QPieSlice*> kept = series_->slices();
-    const bool sameSlices = std::equal(kept.begin(), kept.end(), slices.begin(), slices.end(),
-                                       [](const QPieSlice* slice, const PieSlice& wanted) { return slice->label() == sliceLabel(wanted); });
-    const bool anyCount = std::any_of(slices.begin(), slices.end(), [](const PieSlice& slice) { return slice.count != 0; });
+    const bool sameSlices =
+        std::equal(kept.begin(), kept.end(), slices.begin(), slices.end(),
+                   [](const QPieSlice* slice, const PieSlice& wanted) { return slice->label() == sliceLabel(wanted); });
+    const bool anyCount =
+        std::any_of(slices.begin(), slices.end(), [](const PieSlice& slice) { return slice.count != 0; });
     if (!sameSlices || !anyCount) {
         makeSlices(series_, slices);
     } else {

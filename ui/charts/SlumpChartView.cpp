@@ -19,9 +19,9 @@
 #include <QThreadPool>
 #include <QValueAxis>
 
-#include "ui/charts/ChartStyle.h"
-#include "report/RunReport.h"
 #include "platform/UsableCores.h"
+#include "report/RunReport.h"
+#include "ui/charts/ChartStyle.h"
 
 namespace {
 
@@ -86,9 +86,7 @@ protected:
 class SlumpChartView::LineItem : public PlotAreaItem
 {
 public:
-    LineItem(const QLineSeries& series, QGraphicsItem* parent)
-        : PlotAreaItem(parent)
-        , pen_(series.pen())
+    LineItem(const QLineSeries& series, QGraphicsItem* parent) : PlotAreaItem(parent), pen_(series.pen())
     {
         setAcceptedMouseButtons(Qt::NoButton);
     }
@@ -227,8 +225,7 @@ private:
     std::array<QImage, kPhases * kPhases> sprites_;
 };
 
-SlumpChartView::SlumpChartView(QWidget* parent)
-    : ZoomChartView(new QChart, parent)
+SlumpChartView::SlumpChartView(QWidget* parent) : ZoomChartView(new QChart, parent)
 {
     QChart* graph = chart();
     setUpChart(graph);

@@ -19,8 +19,8 @@
 
 #include <QPointF>
 
-#include "report/LineDecimation.h"
 #include "model/Slot.h"
+#include "report/LineDecimation.h"
 #include "ui/charts/ZoomChartView.h"
 
 class QGraphicsItem;
@@ -36,8 +36,8 @@ class SlumpChartView : public ZoomChartView
 
 public:
     // The marker series in chart order, which is also their drawing and legend order.
-    static constexpr std::array<NormalResultCode, 6> kMarkerOrder = {
-        NormalCherry4, NormalCherry2, NormalYama, NormalSansyaku, NormalBig, NormalReg};
+    static constexpr std::array<NormalResultCode, 6> kMarkerOrder = {NormalCherry4,  NormalCherry2, NormalYama,
+                                                                     NormalSansyaku, NormalBig,     NormalReg};
     // Diameter of a marker's circle, in pixels.
     static constexpr double kMarkerSize = 9;
 
@@ -102,8 +102,8 @@ private:
         MarkersItem* item = nullptr;
         bool visible = false;
         bool pointsFound = false;
-        MarkerSeries points; // every marker of the run, found when first shown
-        std::vector<ChartPoint> shown;  // those drawn for the current ranges
+        MarkerSeries points;           // every marker of the run, found when first shown
+        std::vector<ChartPoint> shown; // those drawn for the current ranges
         std::vector<ChartPoint> fullView;
         bool fullViewKept = false;
     };

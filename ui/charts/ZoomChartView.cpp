@@ -13,8 +13,7 @@
 
 #include "ui/charts/ChartStyle.h"
 
-ZoomChartView::ZoomChartView(QChart* chart, QWidget* parent)
-    : QChartView(chart, parent)
+ZoomChartView::ZoomChartView(QChart* chart, QWidget* parent) : QChartView(chart, parent)
 {
     setRubberBand(QChartView::NoRubberBand);
     setDragMode(QGraphicsView::NoDrag);
@@ -70,8 +69,7 @@ void ZoomChartView::requestRefresh()
     refreshing_ = false;
 }
 
-ZoomChartView::RefreshHold::RefreshHold(ZoomChartView& view)
-    : view_(view)
+ZoomChartView::RefreshHold::RefreshHold(ZoomChartView& view) : view_(view)
 {
     ++view_.holds_;
 }

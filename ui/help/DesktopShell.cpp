@@ -16,8 +16,7 @@ DesktopShell& desktopShell()
     return replacement ? *replacement : system;
 }
 
-ScopedDesktopShell::ScopedDesktopShell(DesktopShell& shell)
-    : previous_(replacement)
+ScopedDesktopShell::ScopedDesktopShell(DesktopShell& shell) : previous_(replacement)
 {
     replacement = &shell;
 }

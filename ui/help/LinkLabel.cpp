@@ -2,8 +2,7 @@
 
 #include <QMouseEvent>
 
-LinkLabel::LinkLabel(QWidget* parent)
-    : QLabel(parent)
+LinkLabel::LinkLabel(QWidget* parent) : QLabel(parent)
 {
     // A style sheet, unlike an explicit font, leaves the family and size to the dialog.
     setStyleSheet(QStringLiteral("color: #0000ff; text-decoration: underline;"));

@@ -6,9 +6,9 @@
 
 namespace makerlinks {
 
-QString host();       // the maker's web server
-QString homePage();   // "http://" host "/nolvo/"
-QString adPage();     // "http://" host "/nolvo/ad.html"
+QString host();     // the maker's web server
+QString homePage(); // "http://" host "/nolvo/"
+QString adPage();   // "http://" host "/nolvo/ad.html"
 QString authorName();
 QString authorMail();
 

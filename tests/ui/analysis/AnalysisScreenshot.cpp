@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "ui/PlatformText.h"
 #include "model/Random.h"
+#include "ui/PlatformText.h"
 #include "ui/Unit1.h"
 #include "ui/analysis/AnalysisMenu.h"
 #include "ui/analysis/ManyRunsDialog.h"

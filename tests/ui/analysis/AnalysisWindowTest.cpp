@@ -28,16 +28,16 @@
 #include <memory>
 #include <sstream>
 
-#include "model/Random.h"
-#include "tests/common/ScriptedDialogs.h"
-#include "tests/common/WindowTest.h"
-#include "record/SimFile.h"
-#include "ui/Unit1.h"
 #include "analysis/CsvFiles.h"
 #include "analysis/ManyRuns.h"
 #include "analysis/PayoutRateInterval.h"
 #include "analysis/SettingEstimate.h"
 #include "analysis/Theory.h"
+#include "model/Random.h"
+#include "record/SimFile.h"
+#include "tests/common/ScriptedDialogs.h"
+#include "tests/common/WindowTest.h"
+#include "ui/Unit1.h"
 #include "ui/analysis/AnalysisMenu.h"
 #include "ui/analysis/AnalysisText.h"
 #include "ui/analysis/BalanceHistogram.h"
@@ -147,7 +147,8 @@ void AnalysisWindowTest::menuSitsBetweenFileAndHelp()
     QStringList titles;
     for (const QAction* item : window->menuBar()->actions())
         titles.append(item->text());
-    QCOMPARE(titles, (QStringList{QStringLiteral("ファイル(&F)"), QStringLiteral("分析(&A)"), QStringLiteral("ヘルプ(&H)")}));
+    QCOMPARE(titles,
+             (QStringList{QStringLiteral("ファイル(&F)"), QStringLiteral("分析(&A)"), QStringLiteral("ヘルプ(&H)")}));
 
     QStringList items;
     for (const QAction* item : part<QMenu>("AnalysisMenu")->actions())
@@ -239,13 +240,17 @@ void AnalysisWindowTest::theoryTableShowsTheExactFigures()
     QCOMPARE(table->rowCount(), 6);
     for (int s = 0; s < 6; ++s) {
         const SettingTheory& t = theory.settings[s];
-        const QStringList expected = {
-            analysistext::odds(t.bigProbability), analysistext::odds(t.regProbability),
-            analysistext::odds(t.bigProbability + t.regProbability), analysistext::odds(t.smallWins.cherry2),
-            analysistext::odds(t.smallWins.cherry4), analysistext::odds(t.smallWins.yama),
-            analysistext::odds(t.smallWins.sansyaku), analysistext::odds(t.smallWins.replay),
-            analysistext::percent(t.payoutRate, 2), analysistext::signedFixed(t.medalsPer1000Games, 2) + QStringLiteral("枚"),
-            analysistext::signedFixed(t.yenPer1000Games, 0) + QStringLiteral("円")};
+        const QStringList expected = {analysistext::odds(t.bigProbability),
+                                      analysistext::odds(t.regProbability),
+                                      analysistext::odds(t.bigProbability + t.regProbability),
+                                      analysistext::odds(t.smallWins.cherry2),
+                                      analysistext::odds(t.smallWins.cherry4),
+                                      analysistext::odds(t.smallWins.yama),
+                                      analysistext::odds(t.smallWins.sansyaku),
+                                      analysistext::odds(t.smallWins.replay),
+                                      analysistext::percent(t.payoutRate, 2),
+                                      analysistext::signedFixed(t.medalsPer1000Games, 2) + QStringLiteral("枚"),
+                                      analysistext::signedFixed(t.yenPer1000Games, 0) + QStringLiteral("円")};
         QStringList shown;
         for (int c = 0; c < table->columnCount(); ++c)
             shown.append(table->item(s, c)->text());
@@ -283,8 +288,8 @@ void AnalysisWindowTest::ctrlCCopiesTheSelectionAsTsv()
 
 void AnalysisWindowTest::manyRunsEqualTheLibrarysRunsForTheSeed()
 {
-    ManyRunsDialog* dialog = manyRuns(QStringLiteral("3000"), QStringLiteral("120"), QStringLiteral("?"),
-                                      QStringLiteral("987654321"));
+    ManyRunsDialog* dialog =
+        manyRuns(QStringLiteral("3000"), QStringLiteral("120"), QStringLiteral("?"), QStringLiteral("987654321"));
     QTest::mouseClick(dialog->startButton(), Qt::LeftButton);
     QVERIFY(dialog->isRunning());
     QVERIFY(!dialog->startButton()->isEnabled());
@@ -313,7 +318,8 @@ void AnalysisWindowTest::manyRunsEqualTheLibrarysRunsForTheSeed()
 
     const QString text = dialog->summaryLabel()->text();
     QVERIFY2(text.contains(QStringLiteral("シード 987654321")), qPrintable(text));
-    QVERIFY(text.contains(QStringLiteral("P(収支 > 0): %1").arg(analysistext::percent(summary.probabilityOfProfit, 2))));
+    QVERIFY(
+        text.contains(QStringLiteral("P(収支 > 0): %1").arg(analysistext::percent(summary.probabilityOfProfit, 2))));
     QVERIFY(text.contains(QStringLiteral("平均機械割: %1 (95%区間 %2 〜 %3)")
                               .arg(analysistext::percent(payout.rate, 2), analysistext::percent(payout.low, 2),
                                    analysistext::percent(payout.high, 2))));
@@ -331,8 +337,8 @@ void AnalysisWindowTest::manyRunsEqualTheLibrarysRunsForTheSeed()
 
 void AnalysisWindowTest::manyRunsSavesTheStatsCsvAndTheHistogram()
 {
-    ManyRunsDialog* dialog = manyRuns(QStringLiteral("2000"), QStringLiteral("50"), QStringLiteral("4"),
-                                      QStringLiteral("5"));
+    ManyRunsDialog* dialog =
+        manyRuns(QStringLiteral("2000"), QStringLiteral("50"), QStringLiteral("4"), QStringLiteral("5"));
     QVERIFY(!dialog->saveCsvButton()->isEnabled());
     QTest::mouseClick(dialog->startButton(), Qt::LeftButton);
     QVERIFY(waitForJob(*dialog));
@@ -368,15 +374,42 @@ void AnalysisWindowTest::manyRunsRefusesBadInput_data()
     QTest::addColumn<QString>("runs");
     QTest::addColumn<QString>("seed");
     QTest::addColumn<QString>("error");
-    QTest::newRow("plays 0") << "0" << "10" << "" << "Play数は、1以上にしてください。";
-    QTest::newRow("plays text") << "abc" << "10" << "" << "'abc' は整数ではありません";
-    QTest::newRow("runs 0") << "10" << "0" << "" << "試行回数は、1以上16777216以下にしてください。";
-    QTest::newRow("runs too many") << "10" << "16777217" << "" << "試行回数は、1以上16777216以下にしてください。";
-    QTest::newRow("runs too many for long runs") << "10000000" << "262144" << "" << "試行回数は、1以上262143以下にしてください。";
-    QTest::newRow("runs empty") << "10" << "" << "" << "'' は整数ではありません";
-    QTest::newRow("seed negative") << "10" << "10" << "-1" << "シードは、空欄か、0以上4294967295以下の整数にしてください。";
-    QTest::newRow("seed too big") << "10" << "10" << "4294967296" << "シードは、空欄か、0以上4294967295以下の整数にしてください。";
-    QTest::newRow("seed text") << "10" << "10" << "x1" << "シードは、空欄か、0以上4294967295以下の整数にしてください。";
+    QTest::newRow("plays 0") << "0"
+                             << "10"
+                             << ""
+                             << "Play数は、1以上にしてください。";
+    QTest::newRow("plays text") << "abc"
+                                << "10"
+                                << ""
+                                << "'abc' は整数ではありません";
+    QTest::newRow("runs 0") << "10"
+                            << "0"
+                            << ""
+                            << "試行回数は、1以上16777216以下にしてください。";
+    QTest::newRow("runs too many") << "10"
+                                   << "16777217"
+                                   << ""
+                                   << "試行回数は、1以上16777216以下にしてください。";
+    QTest::newRow("runs too many for long runs") << "10000000"
+                                                 << "262144"
+                                                 << ""
+                                                 << "試行回数は、1以上262143以下にしてください。";
+    QTest::newRow("runs empty") << "10"
+                                << ""
+                                << ""
+                                << "'' は整数ではありません";
+    QTest::newRow("seed negative") << "10"
+                                   << "10"
+                                   << "-1"
+                                   << "シードは、空欄か、0以上4294967295以下の整数にしてください。";
+    QTest::newRow("seed too big") << "10"
+                                  << "10"
+                                  << "4294967296"
+                                  << "シードは、空欄か、0以上4294967295以下の整数にしてください。";
+    QTest::newRow("seed text") << "10"
+                               << "10"
+                               << "x1"
+                               << "シードは、空欄か、0以上4294967295以下の整数にしてください。";
 }
 
 void AnalysisWindowTest::manyRunsRefusesBadInput()
@@ -396,8 +429,8 @@ void AnalysisWindowTest::manyRunsRefusesBadInput()
 void AnalysisWindowTest::stopKeepsTheFinishedRuns()
 {
     // Far more than the test waits for: 中止 ends it.
-    ManyRunsDialog* dialog = manyRuns(QStringLiteral("100000"), QStringLiteral("1000000"), QStringLiteral("3"),
-                                      QStringLiteral("11"));
+    ManyRunsDialog* dialog =
+        manyRuns(QStringLiteral("100000"), QStringLiteral("1000000"), QStringLiteral("3"), QStringLiteral("11"));
     QTest::mouseClick(dialog->startButton(), Qt::LeftButton);
     QTest::qWait(400);
     // Runs done of all, games per second, time left.
@@ -427,8 +460,8 @@ void AnalysisWindowTest::stopKeepsTheFinishedRuns()
 
 void AnalysisWindowTest::closingTheDialogMidJobStopsIt()
 {
-    ManyRunsDialog* dialog = manyRuns(QStringLiteral("100000"), QStringLiteral("1000000"), QStringLiteral("1"),
-                                      QStringLiteral("3"));
+    ManyRunsDialog* dialog =
+        manyRuns(QStringLiteral("100000"), QStringLiteral("1000000"), QStringLiteral("1"), QStringLiteral("3"));
     QTest::mouseClick(dialog->startButton(), Qt::LeftButton);
     QTest::qWait(200);
     dialog->close();
@@ -452,8 +485,8 @@ void AnalysisWindowTest::closingTheDialogMidJobStopsIt()
 
 void AnalysisWindowTest::closingTheProgramMidJobIsSafe()
 {
-    ManyRunsDialog* dialog = manyRuns(QStringLiteral("100000"), QStringLiteral("1000000"), QStringLiteral("?"),
-                                      QStringLiteral("8"));
+    ManyRunsDialog* dialog =
+        manyRuns(QStringLiteral("100000"), QStringLiteral("1000000"), QStringLiteral("?"), QStringLiteral("8"));
     QTest::mouseClick(dialog->startButton(), Qt::LeftButton);
     QTest::qWait(200);
     QVERIFY(dialog->isRunning());
@@ -531,9 +564,9 @@ void AnalysisWindowTest::failedCsvExportIsReportedAndKeepsTheOldFile()
         std::signal(SIGXFSZ, oldHandler);
     }
     // The file and the reason, in the words a failed 保存 uses.
-    QCOMPARE(dialogs->errors, QStringList{QStringLiteral("CSVファイルに出力できませんでした。\nファイル: ")
-                                          + path(QStringLiteral("keep.csv"))
-                                          + QStringLiteral("\n理由: ファイルが大きすぎます。")});
+    QCOMPARE(dialogs->errors,
+             QStringList{QStringLiteral("CSVファイルに出力できませんでした。\nファイル: ")
+                         + path(QStringLiteral("keep.csv")) + QStringLiteral("\n理由: ファイルが大きすぎます。")});
     QCOMPARE(message(), QStringLiteral("CSVファイルの出力に失敗しました"));
     QCOMPARE(fileBytes(path(QStringLiteral("keep.csv"))), QByteArray("old contents\n"));
 
@@ -577,11 +610,16 @@ void AnalysisWindowTest::taggedFileNames_data()
 {
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("tagged");
-    QTest::newRow("extension") << "graph.png" << "graph_slump.png";
-    QTest::newRow("none") << "graph" << "graph_slump";
-    QTest::newRow("two dots") << "a.b.png" << "a_slump.b.png";
-    QTest::newRow("dotted folder") << "/tmp/x.d/graph" << "/tmp/x.d/graph_slump";
-    QTest::newRow("hidden") << "/tmp/.png" << "/tmp/_slump.png";
+    QTest::newRow("extension") << "graph.png"
+                               << "graph_slump.png";
+    QTest::newRow("none") << "graph"
+                          << "graph_slump";
+    QTest::newRow("two dots") << "a.b.png"
+                              << "a_slump.b.png";
+    QTest::newRow("dotted folder") << "/tmp/x.d/graph"
+                                   << "/tmp/x.d/graph_slump";
+    QTest::newRow("hidden") << "/tmp/.png"
+                            << "/tmp/_slump.png";
 }
 
 void AnalysisWindowTest::taggedFileNames()

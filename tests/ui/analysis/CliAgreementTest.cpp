@@ -124,9 +124,9 @@ private slots:
             QCOMPARE(table->item(s - 1, 10)->text(), row[10] + QStringLiteral("円"));
         }
         const CopyableTable* bonuses = menu()->theoryWindow()->bonusTable();
-        QVERIFY(text.contains(QStringLiteral("BIG: %1 games on average (%2 small-win games), net %3 medals")
-                                  .arg(bonuses->item(0, 0)->text(), bonuses->item(0, 1)->text(),
-                                       bonuses->item(0, 3)->text())));
+        QVERIFY(text.contains(
+            QStringLiteral("BIG: %1 games on average (%2 small-win games), net %3 medals")
+                .arg(bonuses->item(0, 0)->text(), bonuses->item(0, 1)->text(), bonuses->item(0, 3)->text())));
         QVERIFY(text.contains(QStringLiteral("REG: %1 games, net %2 medals")
                                   .arg(bonuses->item(1, 0)->text(), bonuses->item(1, 3)->text())));
     }
@@ -158,8 +158,8 @@ private slots:
             QCOMPARE(printed["runs_per_setting"][s].get<std::int64_t>(), shown.runsPerSetting[s]);
 
         // The table's percentiles and the summary's texts carry the command line's digits.
-        const QString text = cli({"stats", "--games", "2500", "--runs", "90", "--setting", "?", "--seed", "31337",
-                                  "--quiet"});
+        const QString text =
+            cli({"stats", "--games", "2500", "--runs", "90", "--setting", "?", "--seed", "31337", "--quiet"});
         const CopyableTable* table = dialog->table();
         int rowsCompared = 0;
         for (const QString& line : text.split(QLatin1Char('\n'))) {
@@ -168,7 +168,7 @@ private slots:
             const QStringList cells = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
             const int column = line.startsWith(QStringLiteral("balance")) ? 0 : 2;
             const int skip = column == 0 ? 2 : 3; // the row's name takes two or three words
-            if (cells.size() == skip + 5) { // mean, sd, se, 95% low, 95% high
+            if (cells.size() == skip + 5) {       // mean, sd, se, 95% low, 95% high
                 for (int r = 0; r < 5; ++r)
                     QCOMPARE(table->item(r, column)->text(), cells[skip + r]);
             } else {
@@ -182,10 +182,12 @@ private slots:
         const QRegularExpressionMatch profit =
             QRegularExpression(QStringLiteral("P\\(balance > 0\\): 0\\.(\\d\\d)(\\d\\d)")).match(text);
         QVERIFY(profit.hasMatch());
-        const QString percent = QString::number(profit.captured(1).toInt()) + QLatin1Char('.') + profit.captured(2) + '%';
+        const QString percent =
+            QString::number(profit.captured(1).toInt()) + QLatin1Char('.') + profit.captured(2) + '%';
         QVERIFY2(dialog->summaryLabel()->text().contains(QStringLiteral("P(収支 > 0): ") + percent),
                  qPrintable(dialog->summaryLabel()->text()));
-        const QRegularExpressionMatch payout = QRegularExpression(QStringLiteral("Payout rate: ([0-9.]+%)")).match(text);
+        const QRegularExpressionMatch payout =
+            QRegularExpression(QStringLiteral("Payout rate: ([0-9.]+%)")).match(text);
         QVERIFY(dialog->summaryLabel()->text().contains(QStringLiteral("平均機械割: ") + payout.captured(1)));
     }
 
@@ -194,7 +196,8 @@ private slots:
         runAndSave(QStringLiteral("4000"), QStringLiteral("3"), QStringLiteral("run.sim"));
         dialogs->choose(path(QStringLiteral("window.csv")));
         window->findChild<QAction*>(QStringLiteral("AnalysisCsvMenu"))->trigger();
-        cli({"export", path(QStringLiteral("run.sim")).toStdString(), "--out", path(QStringLiteral("cli.csv")).toStdString()});
+        cli({"export", path(QStringLiteral("run.sim")).toStdString(), "--out",
+             path(QStringLiteral("cli.csv")).toStdString()});
         const QByteArray bytes = fileBytes(path(QStringLiteral("window.csv")));
         QVERIFY(bytes.size() > 4000 * 10);
         QCOMPARE(bytes, fileBytes(path(QStringLiteral("cli.csv"))));

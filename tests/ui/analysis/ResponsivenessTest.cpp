@@ -82,7 +82,7 @@ public:
     static inline LoopWatch* current = nullptr;
     std::vector<double> busy;
     std::vector<double> busyCpu; // the same on the thread's CPU clock: the work without waiting for a core
-    QString longestEvent; // event type and receiver class of the longest
+    QString longestEvent;        // event type and receiver class of the longest
     std::vector<double> late;
 
 private:
@@ -180,8 +180,8 @@ private slots:
               "4 ms timer late max %.1f ms, p99 %.1f ms",
               watch.busy.size(), LoopWatch::longest(watch.busy), LoopWatch::percentile(watch.busy, 0.99),
               LoopWatch::longest(watch.late), LoopWatch::percentile(watch.late, 0.99));
-        qInfo("longest event: type %s; on the thread's CPU clock the longest took %.1f ms", qPrintable(watch.longestEvent),
-              LoopWatch::longest(watch.busyCpu));
+        qInfo("longest event: type %s; on the thread's CPU clock the longest took %.1f ms",
+              qPrintable(watch.longestEvent), LoopWatch::longest(watch.busyCpu));
         QVERIFY2(LoopWatch::longest(watch.busy) < 250.0, "the GUI thread was held for a quarter of a second");
     }
 };

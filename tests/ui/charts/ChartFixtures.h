@@ -5,9 +5,9 @@
 #include <initializer_list>
 #include <vector>
 
+#include "model/Slot.h"
 #include "record/PlayHistory.h"
 #include "record/PlayRecord.h"
-#include "model/Slot.h"
 
 namespace chartfixtures {
 

@@ -7,16 +7,17 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include "model/Random.h"
+#include "record/SimulationRun.h"
+#include "report/RunReport.h"
 #include "ui/charts/BonusChartView.h"
 #include "ui/charts/KoyakuChartView.h"
-#include "model/Random.h"
-#include "report/RunReport.h"
-#include "record/SimulationRun.h"
 #include "ui/charts/SlumpChartView.h"
 
 namespace {
 
-const QString kHint = QStringLiteral("・マウスで範囲指定して拡大できます。右クリックでドラッグしてスクロールできます。");
+const QString kHint =
+    QStringLiteral("・マウスで範囲指定して拡大できます。右クリックでドラッグしてスクロールできます。");
 
 void addHint(QWidget* chart, int x, int y)
 {

@@ -26,13 +26,13 @@
 #include <tuple>
 #include <vector>
 
-#include "ui/charts/BonusChartView.h"
-#include "tests/ui/charts/ChartFixtures.h"
-#include "ui/charts/KoyakuChartView.h"
-#include "report/LineDecimation.h"
 #include "model/Random.h"
-#include "report/RunReport.h"
 #include "record/SimulationRun.h"
+#include "report/LineDecimation.h"
+#include "report/RunReport.h"
+#include "tests/ui/charts/ChartFixtures.h"
+#include "ui/charts/BonusChartView.h"
+#include "ui/charts/KoyakuChartView.h"
 #include "ui/charts/SlumpChartView.h"
 
 using namespace chartfixtures;
@@ -207,8 +207,8 @@ void ChartWidgetsTest::slumpChartBeforeAnyRun()
     QCOMPARE(order, (QStringList{"SlumpSeries", "Cherry4", "Cherry2", "Yama", "Sansyaku", "BIG", "REG"}));
 
     const std::vector<std::pair<NormalResultCode, QColor>> colours = {
-        {NormalCherry4, QColor(255, 0, 255)}, {NormalCherry2, QColor(255, 0, 0)},   {NormalYama, QColor(0, 128, 0)},
-        {NormalSansyaku, QColor(255, 255, 0)}, {NormalBig, QColor(0, 0, 255)},       {NormalReg, QColor(0, 0, 0)}};
+        {NormalCherry4, QColor(255, 0, 255)},  {NormalCherry2, QColor(255, 0, 0)}, {NormalYama, QColor(0, 128, 0)},
+        {NormalSansyaku, QColor(255, 255, 0)}, {NormalBig, QColor(0, 0, 255)},     {NormalReg, QColor(0, 0, 0)}};
     for (const auto& [code, colour] : colours) {
         QScatterSeries* series = view.markerSeries(code);
         QVERIFY(series);
@@ -258,8 +258,8 @@ void ChartWidgetsTest::markerSeriesFollowTheirSwitches_data()
                                             << std::vector<int>{} << QStringList{"Cherry4", "Cherry2", "REG"};
     QTest::newRow("all") << all << std::vector<int>{}
                          << QStringList{"Cherry4", "Cherry2", "Yama", "Sansyaku", "BIG", "REG"};
-    QTest::newRow("all, then Yama and BIG off") << all << std::vector<int>{NormalYama, NormalBig}
-                                                << QStringList{"Cherry4", "Cherry2", "Sansyaku", "REG"};
+    QTest::newRow("all, then Yama and BIG off")
+        << all << std::vector<int>{NormalYama, NormalBig} << QStringList{"Cherry4", "Cherry2", "Sansyaku", "REG"};
     QTest::newRow("all, then all off") << all << all << QStringList{};
 }
 
@@ -469,8 +469,8 @@ void ChartWidgetsTest::aLargeRunIsReducedForTheVisibleRange()
         QCOMPARE(view.slumpSeries()->count(), 0);
 
         MarkerThinner thinner;
-        const PlotWindow window{from, to, view.axisY()->min(), view.axisY()->max(), columns,
-                                static_cast<int>(std::ceil(plot.height()))};
+        const PlotWindow window{
+            from, to, view.axisY()->min(), view.axisY()->max(), columns, static_cast<int>(std::ceil(plot.height()))};
         thinner.thin(markers, window, expected);
         QVERIFY(!expected.empty());
         QVERIFY(std::equal(expected.begin(), expected.end(), view.shownMarkers(NormalSansyaku).begin(),
@@ -714,8 +714,7 @@ void ChartWidgetsTest::theFullViewIsTheSameAfterAZoomAndAResize()
 }
 
 // What is done to a view between startRun() and completeRun().
-enum class Meanwhile
-{
+enum class Meanwhile {
     Nothing,
     Zoom,
     Resize,
@@ -781,9 +780,8 @@ void ChartWidgetsTest::aLineReducedAsideEqualsTheLineReducedAtOnce()
         std::vector<ChartPoint> expected;
         decimateSlumpLine(SlumpLineIndex(report.gameRows()), aside.axisX()->min(), aside.axisX()->max(),
                           static_cast<int>(std::ceil(plot.width())), expected);
-        QVERIFY(std::ranges::equal(aside.shownLine(), expected, [](const QPointF& a, const ChartPoint& b) {
-            return a.x() == b.x && a.y() == b.y;
-        }));
+        QVERIFY(std::ranges::equal(aside.shownLine(), expected,
+                                   [](const QPointF& a, const ChartPoint& b) { return a.x() == b.x && a.y() == b.y; }));
     }
     // The full view kept from the line reduced aside is the one drawn again after a zoom.
     for (SlumpChartView* view : {&aside, &atOnce}) {
@@ -865,7 +863,8 @@ void ChartWidgetsTest::bonusChartShowsOneBarPerBonus()
 
     const std::span<const BonusBar> bars = view.bars();
     QCOMPARE(bars.size(), std::size_t{3});
-    const std::vector<std::tuple<std::int64_t, std::int32_t, bool>> expected = {{1, 3, true}, {2, 2, false}, {3, 5, true}};
+    const std::vector<std::tuple<std::int64_t, std::int32_t, bool>> expected = {
+        {1, 3, true}, {2, 2, false}, {3, 5, true}};
     for (std::size_t i = 0; i < bars.size(); ++i) {
         QCOMPARE(bars[i].number, std::get<0>(expected[i]));
         QCOMPARE(bars[i].height, std::get<1>(expected[i]));
@@ -897,9 +896,9 @@ void ChartWidgetsTest::bonusBarsArePaintedInTheirColours()
     const double ySpan = yMax - view.axisY()->min();
     // Inside each bar, a little above its foot, and between two bars.
     auto pixelAt = [&](double x, double y) {
-        return image.pixelColor(QPointF(plot.left() + (x - xMin) / xSpan * plot.width(),
-                                        plot.top() + (yMax - y) / ySpan * plot.height())
-                                    .toPoint());
+        return image.pixelColor(
+            QPointF(plot.left() + (x - xMin) / xSpan * plot.width(), plot.top() + (yMax - y) / ySpan * plot.height())
+                .toPoint());
     };
     QCOMPARE(pixelAt(1, 1), kRed);
     QCOMPARE(pixelAt(2, 1), kBlack);
@@ -1031,9 +1030,8 @@ void ChartWidgetsTest::everyMarkOfASeededRunIsWholeAndTheTallestIsMarked()
         QVERIFY(plot.contains(mark.box.adjusted(0, 0, 1, 1)));
         QCOMPARE(mark.text, QString::number(bars[mark.bar].height));
     }
-    const auto tallest = std::max_element(bars.begin(), bars.end(), [](const BonusBar& a, const BonusBar& b) {
-        return a.height < b.height;
-    });
+    const auto tallest = std::max_element(bars.begin(), bars.end(),
+                                          [](const BonusBar& a, const BonusBar& b) { return a.height < b.height; });
     const auto bar = static_cast<std::size_t>(tallest - bars.begin());
     QVERIFY(std::any_of(marks.begin(), marks.end(), [bar](const BarMark& mark) { return mark.bar == bar; }));
 }
@@ -1124,10 +1122,9 @@ void ChartWidgetsTest::aPieShownAgainEqualsAFreshOne()
     QFETCH(int, first);
     QFETCH(int, second);
     QFETCH(bool, clearedBetween);
-    const std::array<RunReport, 4> reports = {
-        RunReport(smallRun()), RunReport(missOnlyRun()),
-        RunReport(smallWinsOnly({NormalCherry2, NormalCherry4, NormalCherry2})),
-        RunReport(smallWinsOnly({NormalReplay, NormalReplay}))};
+    const std::array<RunReport, 4> reports = {RunReport(smallRun()), RunReport(missOnlyRun()),
+                                              RunReport(smallWinsOnly({NormalCherry2, NormalCherry4, NormalCherry2})),
+                                              RunReport(smallWinsOnly({NormalReplay, NormalReplay}))};
 
     KoyakuChartView again;
     showSized(again, 260, 173);

@@ -7,10 +7,10 @@
 
 #include <functional>
 
+#include "tests/common/RecordingShell.h"
 #include "ui/help/DesktopShell.h"
 #include "ui/help/HelpCommands.h"
 #include "ui/help/MakerLinks.h"
-#include "tests/common/RecordingShell.h"
 
 Q_DECLARE_METATYPE(std::function<void()>)
 
@@ -38,8 +38,8 @@ void HelpCommandsTest::commandReachesTheDesktop_data()
                             << QString() << QStringList();
     QTest::newRow("JWord") << std::function<void()>(installJWord) << QUrl() << folder + "jwv_for_QZ271864.exe"
                            << QStringList{"QZ271864", "1"};
-    QTest::newRow("home page") << std::function<void()>(openHomePage) << QUrl("http://" + host + "/nolvo/")
-                               << QString() << QStringList();
+    QTest::newRow("home page") << std::function<void()>(openHomePage) << QUrl("http://" + host + "/nolvo/") << QString()
+                               << QStringList();
     QTest::newRow("advertisement") << std::function<void()>(openAdPage) << QUrl("http://" + host + "/nolvo/ad.html")
                                    << QString() << QStringList();
     QTest::newRow("mail") << std::function<void()>(mailAuthor) << QUrl("mailto:" + makerlinks::authorMail())
