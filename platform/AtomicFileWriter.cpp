@@ -243,6 +243,8 @@ void AtomicFileWriter::write(const void* data, std::size_t size)
 {
     if (fd_ < 0)
         throw std::logic_error("AtomicFileWriter::write after commit or failure");
+    if (size == 0)
+        return; // an empty piece may come without memory behind it (an empty span's null data)
     const char* bytes = static_cast<const char*>(data);
     if (buffered_ + size > kBufferBytes) {
         flushBuffer();
