@@ -57,10 +57,11 @@ std::optional<std::int32_t> referenceWholeNumber(std::string text)
     return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 
-// Plain decimal digits, at most ten of them, 0 to 4294967295.
+// Plain decimal digits, leading zeros allowed, 0 to 4294967295: the rule every command reads
+// --seed by.
 std::optional<unsigned int> referenceSeed(const std::string& text)
 {
-    if (!isDigits(text) || text.size() > 10 || !atMost(significant(text), "4294967295"))
+    if (!isDigits(text) || !atMost(significant(text), "4294967295"))
         return std::nullopt;
     return static_cast<unsigned int>(std::stoull(text));
 }
