@@ -178,11 +178,12 @@ BalanceDistribution balanceDistribution(int setting, std::int64_t games, bool fi
     // game pays without a replay, P, and the replay's probability r: last = P + r·δ0 and
     // between = P shifted down by the bet + r·δ0, so one transform of P gives both.
     const IntegerDistribution& pays = game.payoutWithoutReplay;
-    const auto length = static_cast<std::int64_t>(fourier.length());
+    // The grid's length is a power of two: a residue is the low bits, for negative values too.
+    const std::uint64_t mask = fourier.length() - 1;
     std::vector<std::complex<double>> values(fourier.length());
     for (std::size_t i = 0; i < pays.probabilities.size(); ++i) {
-        const std::int64_t at = ((pays.first + static_cast<std::int64_t>(i)) % length + length) % length;
-        values[static_cast<std::size_t>(at)] += pays.probabilities[i];
+        const auto at = static_cast<std::uint64_t>(pays.first + static_cast<std::int64_t>(i)) & mask;
+        values[at] += pays.probabilities[i];
     }
     fourier.forward(values);
     for (std::size_t position = 0; position < values.size(); ++position) {
@@ -203,12 +204,12 @@ BalanceDistribution balanceDistribution(int setting, std::int64_t games, bool fi
     double total = 0;
     for (std::size_t i = 0; i < span; ++i) {
         const std::int64_t s = lowest + static_cast<std::int64_t>(i) - sum.start;
-        const double p = values[static_cast<std::size_t>((s % length + length) % length)].real();
+        const double p = values[static_cast<std::uint64_t>(s) & mask].real();
         // Rounding leaves values of about 10^−17 where nothing can land; no probability is negative.
         d.probabilities[i] = std::max(p, 0.0);
         total += d.probabilities[i];
     }
-    // What is left off is below 10^−20: the kept probabilities sum to 1 but for rounding.
+    // What is left off is below 10^−17: the kept probabilities sum to 1 but for rounding.
     for (double& p : d.probabilities)
         p /= total;
     describeProbabilities(d);

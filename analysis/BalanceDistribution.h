@@ -9,7 +9,7 @@
 // of games 1 to N − 1 its payout less the bet of the game after it (no bet after a replay), then
 // the payout of game N. The sum's distribution is the (N − 1)-th power of one game's
 // characteristic function times the last game's, taken on a Fourier grid wide enough that every
-// balance left off has a probability below 10^−20 (a Chernoff bound from the exact moment
+// balance left off has a probability below 10^−17 (a Chernoff bound from the exact moment
 // generating function): the result is exact to the rounding of double arithmetic.
 #pragma once
 
@@ -25,7 +25,7 @@ inline constexpr std::int64_t kMaxDistributionGames = 10'000'000;
 struct BalanceDistribution
 {
     std::int64_t games = 0;
-    // P(balance = first + i) = probabilities[i]. Balances outside have probability below 10^−20
+    // P(balance = first + i) = probabilities[i]. Balances outside have probability below 10^−17
     // together.
     std::int64_t first = 0;
     std::vector<double> probabilities;
