@@ -11,16 +11,18 @@
 // One run of a many-run job; the columns of a stats CSV, in order.
 struct RunRow
 {
-    std::int64_t run = 0;        // 0-based index in the job
-    std::uint32_t seed = 0;      // the job's seed (the same in every row of a job)
-    int setting = 0;             // the setting played (the drawn one for "?")
-    std::int32_t games = 0;      // normal games, N
-    std::int32_t big = 0;        // BIGs won
-    std::int32_t reg = 0;        // REGs won
-    std::int32_t balance = 0;    // medals at the end of the run
-    std::int32_t lowest = 0;     // min(0, lowest balance after any game): what the player put in
-    std::int32_t longestGap = 0; // largest gamesSinceBonus reached, the open stretch at the end included
-    std::int64_t bet = 0;        // total bet of the run, bonus games included
+    std::int64_t run = 0;     // 0-based index in the job
+    std::uint32_t seed = 0;   // the job's seed (the same in every row of a job)
+    int setting = 0;          // the setting played (the drawn one for "?")
+    std::int32_t games = 0;   // normal games, N (a bonus won on the N-th game is played out)
+    std::int32_t big = 0;     // BIGs won
+    std::int32_t reg = 0;     // REGs won
+    std::int32_t balance = 0; // medals at the end of the run, after the play-out
+    std::int32_t lowest = 0;  // min(0, lowest balance after any game): what the player put in
+    // The most games since the last bonus (or the start), the winning game included; the open
+    // stretch at the end counts too.
+    std::int32_t longestGap = 0;
+    std::int64_t bet = 0; // total bet of the run, bonus games included
 
     // The run's total payout: its bet plus its change of the balance.
     std::int64_t payout() const { return bet + balance; }

@@ -190,6 +190,7 @@ TEST_F(AnalysisCliTest, EstimateFromCountsOrFromAFile)
 struct FileCounts
 {
     std::int64_t big = 0, reg = 0, balance = 0, lowest = 0, longestGap = 0;
+    bool lastGameWinsABonus = false;
 };
 FileCounts countsOfFile(const std::string& file)
 {
@@ -203,7 +204,10 @@ FileCounts countsOfFile(const std::string& file)
         counts.lowest = std::min<std::int64_t>(counts.lowest, record.medalHistory);
         counts.longestGap = std::max<std::int64_t>(counts.longestGap, record.gapHistory);
     }
-    counts.balance = contents.history.back().medalHistory;
+    const PlayRecord& last = contents.history.back();
+    counts.balance = last.medalHistory;
+    counts.lastGameWinsABonus =
+        !last.isBonusGame() && (last.normalResultHistory == NormalBig || last.normalResultHistory == NormalReg);
     return counts;
 }
 
@@ -226,7 +230,9 @@ TEST_F(AnalysisCliTest, RunZeroOfStatsIsTheRunOfTheSameSeed)
         ASSERT_EQ(lines.size(), 4u);
         EXPECT_EQ(lines[0], "run,seed,setting,games,big,reg,balance,lowest,longest_gap,bet");
 
+        // The last game wins no bonus, so stats plays no bonus out after it.
         const FileCounts c = countsOfFile(path("run.sim"));
+        ASSERT_FALSE(c.lastGameWinsABonus) << setting;
         const int played = readSimFile(path("run.sim")).setting;
         const std::string expectedStart = "0,31337," + std::to_string(played) + ",20000," + std::to_string(c.big) + ","
                                           + std::to_string(c.reg) + "," + std::to_string(c.balance) + ","
@@ -254,6 +260,7 @@ TEST_F(AnalysisCliTest, StatsDefaultsAndLimitsAreThoseTheHelpStates)
               4294967295u);
     ok({"run", "--games", "300", "--seed", "4294967295", "--out", path("max.sim")});
     const FileCounts c = countsOfFile(path("max.sim"));
+    ASSERT_FALSE(c.lastGameWinsABonus);
     const std::string expectedStart = "0,4294967295,1,300," + std::to_string(c.big) + "," + std::to_string(c.reg) + ","
                                       + std::to_string(c.balance) + ",";
     const std::vector<std::string> maxLines = csvLines(bytesOf(path("max.csv")));
