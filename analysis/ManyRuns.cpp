@@ -50,11 +50,13 @@ std::optional<RunRow> playRun(const ManyRunsRequest& request, std::int64_t run, 
     std::int32_t lowest = 0;
     std::int32_t longestGap = 0;
     std::int64_t bet = 0;
-    // One game, normal or inside a bonus, with its bet counted.
+    // One game, normal or inside a bonus: its bet is placed before it pays, so the balance is at its
+    // lowest of the game right then.
     auto play = [&] {
-        bet += slot_game::nextGameBet(slot);
+        const int gameBet = slot_game::nextGameBet(slot);
+        bet += gameBet;
+        lowest = std::min(lowest, slot.medals - gameBet);
         slot.Play(random);
-        lowest = std::min(lowest, slot.medals);
         if (slot.bonusOver) [[unlikely]] {
             // A bonus's last game still holds the gap that led up to it, the only gap that can
             // have ended since the previous bonus.

@@ -5,6 +5,7 @@
 //
 // A run of N games is N normal games on a fresh machine (the first game takes a bet). A bonus won
 // on the N-th game is played out: its games, medals and bets count, its games are not among the N.
+// The lowest balance is taken with each game's bet placed, before its payout.
 #pragma once
 
 #include <cstdint>

@@ -18,7 +18,10 @@ struct RunRow
     std::int32_t big = 0;     // BIGs won
     std::int32_t reg = 0;     // REGs won
     std::int32_t balance = 0; // medals at the end of the run, after the play-out
-    std::int32_t lowest = 0;  // min(0, lowest balance after any game): what the player put in
+    // The lowest balance, taken with each game's bet placed and before its payout: the least over
+    // every game, bonus games included, of (balance before it − its bet). At most −3, the first bet;
+    // −lowest medals is what the player had to bring.
+    std::int32_t lowest = 0;
     // The most games since the last bonus (or the start), the winning game included; the open
     // stretch at the end counts too.
     std::int32_t longestGap = 0;

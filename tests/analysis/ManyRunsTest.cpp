@@ -39,13 +39,14 @@ std::vector<RunRow> rowsOf(const ManyRunsRequest& r)
 
 // The row of a recorded run, worked out from its play history alone by the bet rule: a normal game
 // bets 3 unless the previous normal game was a replay, a BIG small-win game bets 3, JAC and REG
-// games bet nothing.
+// games bet nothing. The lowest balance is each game's balance before it less its bet.
 RunRow rowFromHistory(const PlayHistory& history, int setting, std::int32_t games)
 {
     RunRow row;
     row.setting = setting;
     row.games = games;
     int previousNormal = NormalCherry2; // a fresh machine
+    std::int32_t balance = 0;
     for (const PlayRecord& record : history.records()) {
         int bet = 0;
         if (!record.isBonusGame()) {
@@ -57,10 +58,11 @@ RunRow rowFromHistory(const PlayHistory& history, int setting, std::int32_t game
             bet = 3;
         }
         row.bet += bet;
-        row.lowest = std::min(row.lowest, record.medalHistory);
+        row.lowest = std::min(row.lowest, balance - bet);
         row.longestGap = std::max(row.longestGap, record.gapHistory);
+        balance = record.medalHistory;
     }
-    row.balance = history.back().medalHistory;
+    row.balance = balance;
     return row;
 }
 
@@ -103,6 +105,7 @@ TEST(ManyRunsTest, RunZeroIsTheRecordedRunOfTheSameSeed)
         const RunRow actual = playOneRun(request(c.games, 1, c.setting, c.seed), 0);
         EXPECT_EQ(actual, expected) << "setting " << c.setting << " seed " << c.seed;
         EXPECT_EQ(actual.payout(), actual.bet + actual.balance);
+        EXPECT_LE(actual.lowest, -3) << "the first bet";
     }
 }
 
@@ -186,7 +189,7 @@ TEST(ManyRunsTest, OneGameRunsAverageTheExactMeanWithTheBonusPlayedOut)
     std::int64_t withoutTheFirstBet = 0;
     for (const RunRow& row : rows) {
         balances.push_back(row.balance);
-        withoutTheFirstBet += row.bet < 3;
+        withoutTheFirstBet += row.lowest > -3 || row.bet < 3;
     }
     EXPECT_EQ(withoutTheFirstBet, 0);
     const Distribution d = describe(balances);

@@ -186,7 +186,9 @@ TEST_F(AnalysisCliTest, EstimateFromCountsOrFromAFile)
               ok({"estimate", "--games", "5", "--big", "1", "--reg", "1", "--prior", "1,2,3,4,5,6", "--json"}));
 }
 
-// Counts of a run as the .sim file holds them, worked out from its records.
+// Counts of a run as the .sim file holds them, worked out from its records. The lowest balance is
+// taken with each game's bet placed: 3 medals for a normal game unless the previous normal game
+// won a replay, 3 for a BIG small-win game, none for a JAC or REG game.
 struct FileCounts
 {
     std::int64_t big = 0, reg = 0, balance = 0, lowest = 0, longestGap = 0;
@@ -196,16 +198,22 @@ FileCounts countsOfFile(const std::string& file)
 {
     const SimFileContents contents = readSimFile(file);
     FileCounts counts;
+    int previousNormal = NormalMiss;
     for (const PlayRecord& record : contents.history.records()) {
+        int bet = 0;
         if (!record.isBonusGame()) {
+            bet = previousNormal == NormalReplay ? 0 : 3;
+            previousNormal = record.normalResultHistory;
             counts.big += record.normalResultHistory == NormalBig;
             counts.reg += record.normalResultHistory == NormalReg;
+        } else if (record.normalResultHistory == NormalBig && record.bonusResultHistory != BonusJac) {
+            bet = 3;
         }
-        counts.lowest = std::min<std::int64_t>(counts.lowest, record.medalHistory);
+        counts.lowest = std::min(counts.lowest, counts.balance - bet);
         counts.longestGap = std::max<std::int64_t>(counts.longestGap, record.gapHistory);
+        counts.balance = record.medalHistory;
     }
     const PlayRecord& last = contents.history.back();
-    counts.balance = last.medalHistory;
     counts.lastGameWinsABonus =
         !last.isBonusGame() && (last.normalResultHistory == NormalBig || last.normalResultHistory == NormalReg);
     return counts;
