@@ -36,9 +36,6 @@ struct RunRow
 // The percentiles every summary reports, in percent.
 inline constexpr std::array<int, 9> kSummaryPercentiles = {1, 5, 10, 25, 50, 75, 90, 95, 99};
 
-// 95 % two-sided normal quantile.
-inline constexpr double kNormalQuantile95 = 1.959963984540054;
-
 // Mean and spread of one quantity over the runs.
 struct Distribution
 {
@@ -48,7 +45,8 @@ struct Distribution
     // NaN when count < 2.
     double sd = 0;
     double se = 0;
-    // 95 % interval of the mean: mean ± kNormalQuantile95 · se (NaN when se is).
+    // 95 % interval of the mean: mean ± studentT975(count − 1) · se, Student's t with count − 1
+    // degrees of freedom (NaN when se is).
     double ciLow = 0;
     double ciHigh = 0;
     // Nearest-rank percentiles, one per entry of kSummaryPercentiles: the value at rank ⌈p·count/100⌉

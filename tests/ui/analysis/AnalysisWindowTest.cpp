@@ -665,7 +665,9 @@ void AnalysisWindowTest::payoutRateIntervalOfAHandCase()
     const PayoutRateInterval interval = payoutRateInterval(rows);
     QCOMPARE(interval.rate, 1.05);
     QVERIFY(std::abs(interval.se - 0.075) < 1e-15);
-    QVERIFY(std::abs(interval.low - (1.05 - kNormalQuantile95 * 0.075)) < 1e-15);
+    // Two runs: Student's t with one degree of freedom, 12.7062047361747.
+    QVERIFY(std::abs(interval.low - (1.05 - 12.7062047361747 * 0.075)) < 1e-12);
+    QVERIFY(std::abs(interval.high - (1.05 + 12.7062047361747 * 0.075)) < 1e-12);
     QVERIFY(std::isnan(payoutRateInterval(std::vector<RunRow>{rows[0]}).se));
     QVERIFY(std::isnan(payoutRateInterval({}).rate));
     QCOMPARE(payoutRateInterval(rows).rate, summarizeRuns(rows).payoutRate);
