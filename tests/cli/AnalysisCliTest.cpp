@@ -175,6 +175,7 @@ TEST_F(AnalysisCliTest, EstimateFromCountsOrFromAFile)
     EXPECT_EQ(counts["big"], 1);
     EXPECT_EQ(counts["reg"], 1);
     EXPECT_EQ(counts["most_likely"], 6);
+    EXPECT_EQ(counts["tied"], json::array());
     EXPECT_NEAR(counts["posterior"][0].get<double>(), 0.11061456525880377, 1e-12);
     EXPECT_NEAR(counts["posterior"][5].get<double>(), 0.26409758278178896, 1e-12);
     EXPECT_EQ(counts["expected_payout_rate"].get<double>(), estimateSetting({10, 1, 1}).expectedPayoutRate);
@@ -184,6 +185,44 @@ TEST_F(AnalysisCliTest, EstimateFromCountsOrFromAFile)
     const std::string fromFile = ok({"estimate", path("small.sim"), "--json", "--prior", "1,2,3,4,5,6"});
     EXPECT_EQ(fromFile,
               ok({"estimate", "--games", "5", "--big", "1", "--reg", "1", "--prior", "1,2,3,4,5,6", "--json"}));
+}
+
+TEST_F(AnalysisCliTest, EstimateOfATieNamesNoSetting)
+{
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string verdict;
+        json tied;
+    } cases[] = {
+        {{"--games", "0", "--big", "0", "--reg", "0"},
+         "Most likely setting: none, settings 1, 2, 3, 4, 5 and 6 tie (16.67% each)\n",
+         {1, 2, 3, 4, 5, 6}},
+        {{"--games", "0", "--big", "0", "--reg", "0", "--prior", "0,3,1,3,0,0"},
+         "Most likely setting: none, settings 2 and 4 tie (42.86% each)\n",
+         {2, 4}},
+        {{"--games", "1", "--big", "1", "--reg", "0"}, "Most likely setting: 6 (", json::array()},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"estimate"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const std::string text = ok(arguments);
+        EXPECT_NE(text.find(c.verdict), std::string::npos) << text;
+
+        arguments.push_back("--json");
+        const std::string printed = ok(arguments);
+        const json estimate = json::parse(printed);
+        EXPECT_EQ(estimate["tied"], c.tied) << printed;
+        if (c.tied.empty()) {
+            EXPECT_EQ(estimate["most_likely"], 6) << printed;
+        } else {
+            EXPECT_TRUE(estimate["most_likely"].is_null()) << printed;
+            // The tie follows the verdict it replaces, before the expected payout rate.
+            EXPECT_NE(printed.find("\"most_likely\":null,\"tied\":" + c.tied.dump() + ",\"expected_payout_rate\""),
+                      std::string::npos)
+                << printed;
+        }
+    }
 }
 
 // Counts of a run as the .sim file holds them, worked out from its records. The lowest balance is
