@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr std::int32_t kBet = 3;
 // Normal games between two looks at the cancel flag and two progress updates: a few milliseconds
 // of play at most, far inside the 100 ms a cancel may take.
 constexpr std::int32_t kGamesPerStep = 1 << 16;
@@ -50,36 +49,36 @@ std::optional<RunRow> playRun(const ManyRunsRequest& request, std::int64_t run, 
     const std::int32_t games = request.games;
     std::int32_t lowest = 0;
     std::int32_t longestGap = 0;
-    std::int64_t replays = 0;          // normal games that won a replay
-    std::int64_t bigSmallWinGames = 0; // small-win games of the BIGs played, each with a bet
+    std::int64_t bet = 0;
+    // One game, normal or inside a bonus: its bet is placed before it pays, so the balance is at its
+    // lowest of the game right then.
+    auto play = [&] {
+        const int gameBet = slot_game::nextGameBet(slot);
+        bet += gameBet;
+        lowest = std::min(lowest, slot.medals - gameBet);
+        slot.Play(random);
+        if (slot.bonusOver) [[unlikely]] {
+            // A bonus's last game still holds the gap that led up to it, the only gap that can
+            // have ended since the previous bonus.
+            longestGap = std::max(longestGap, slot.gamesSinceBonus);
+        }
+    };
     while (slot.totalGames < games) {
         const std::int32_t stepEnd = slot.totalGames + std::min(kGamesPerStep, games - slot.totalGames);
         const std::int32_t stepStart = slot.totalGames;
-        while (slot.totalGames < stepEnd) {
-            slot.Play(random);
-            lowest = std::min(lowest, slot.medals);
-            // Only a normal game that won a replay leaves this result behind: the game after a
-            // replay is always a normal game and overwrites it.
-            replays += slot.normalResult == NormalReplay;
-            if (slot.bonusOver) [[unlikely]] {
-                // A bonus's last game still holds the gap that led up to it, the only gap that
-                // can have ended since the previous bonus; a BIG's shows its small-win games.
-                longestGap = std::max(longestGap, slot.gamesSinceBonus);
-                if (slot.bonusKind == BigBonus)
-                    bigSmallWinGames += slot.bonusGames;
-            }
-        }
+        while (slot.totalGames < stepEnd)
+            play();
         if (gamesPlayed)
             gamesPlayed->fetch_add(slot.totalGames - stepStart, std::memory_order_relaxed);
         if (cancel && cancel->load(std::memory_order_relaxed) && slot.totalGames < games)
             return std::nullopt;
     }
+    // A bonus won on the N-th game is played out, as a player would: at most one BIG's games.
+    while (slot.bonusKind != NoBonus && !slot.bonusOver)
+        play();
 
-    // The open stretch after the last bonus, or the gap of a bonus won on the last game.
+    // The open stretch after the last bonus.
     longestGap = std::max(longestGap, slot.gamesSinceBonus);
-    // The fresh machine bets on its first game; each replay waives the bet of the next normal game,
-    // except a replay on the run's last game, whose next game is not played.
-    const std::int64_t waived = replays - (slot.normalResult == NormalReplay ? 1 : 0);
     RunRow row;
     row.run = run;
     row.seed = request.seed;
@@ -90,7 +89,7 @@ std::optional<RunRow> playRun(const ManyRunsRequest& request, std::int64_t run, 
     row.balance = slot.medals;
     row.lowest = lowest;
     row.longestGap = longestGap;
-    row.bet = kBet * (games - waived + bigSmallWinGames);
+    row.bet = bet;
     return row;
 }
 

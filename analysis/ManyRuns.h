@@ -2,6 +2,10 @@
 // and machines: run i plays on its own substream of the random sequence, the generator seeded as
 // SeedRandom(seed) does and then advanced by i × substreamDraws(N) draws. Keeps a few numbers per
 // run, never a play history, so memory grows with the number of runs and not with N.
+//
+// A run of N games is N normal games on a fresh machine (the first game takes a bet). A bonus won
+// on the N-th game is played out: its games, medals and bets count, its games are not among the N.
+// The lowest balance is taken with each game's bet placed, before its payout.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +28,9 @@ inline constexpr std::uint64_t kMostDrawsPerGame = 61;
 inline constexpr std::int64_t kMaxRuns = std::int64_t{1} << 24;
 
 // Draws between the starts of two neighbouring runs' substreams: more than a run of `games` normal
-// games can take (the smallest power of two above kMostDrawsPerGame · games + 1, for a drawn
-// setting), plus one so that runs do not share the low bits of their states draw for draw.
+// games can take, the bonus won on the last one played out included (the smallest power of two
+// above kMostDrawsPerGame · games + 1, for a drawn setting), plus one so that runs do not share the
+// low bits of their states draw for draw.
 std::uint64_t substreamDraws(std::int32_t games);
 // Most runs of `games` normal games whose substreams fit apart in the game cycle: at most kMaxRuns.
 // (2^24 runs up to 137518 games, 4194303 at 10^6 games, 262143 at 10^7, 2047 at 2^31 − 1.)
@@ -53,8 +58,10 @@ void validate(const ManyRunsRequest& request);
 RandomEngine runEngine(std::uint32_t seed, std::int64_t run, std::int32_t games);
 
 // Plays run `run` of a request on the calling thread, on a machine of its own: for a drawn setting
-// one draw picks it first, then SetSetting, Reset and play until Play数 = N (a bonus won on the last
-// game is not played). Run 0 is the run `dizaruvad-cli run --games N --setting S --seed X` makes.
+// one draw picks it first, then SetSetting, Reset, play until Play数 = N and play out a bonus won on
+// the N-th game. Run 0 equals `dizaruvad-cli run --games N --setting S --seed X` except for a bonus
+// won on the N-th game, which stats plays out (run stops at Play数 = N and a batch carries such a
+// bonus into its next run).
 RunRow playOneRun(const ManyRunsRequest& request, std::int64_t run);
 
 // How far a job has come. Games are normal games, finished runs and runs in progress together.

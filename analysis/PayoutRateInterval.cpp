@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "analysis/StudentT.h"
+
 PayoutRateInterval payoutRateInterval(std::span<const RunRow> rows)
 {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -31,7 +33,9 @@ PayoutRateInterval payoutRateInterval(std::span<const RunRow> rows)
     }
     const double meanBet = static_cast<double>(bet) / count;
     interval.se = std::sqrt(squares / (count * (count - 1))) / meanBet;
-    interval.low = interval.rate - kNormalQuantile95 * interval.se;
-    interval.high = interval.rate + kNormalQuantile95 * interval.se;
+    // The se of a ratio of two means: Student's t with K − 1 degrees of freedom, as for a mean.
+    const double t = studentT975(static_cast<std::int64_t>(rows.size()) - 1);
+    interval.low = interval.rate - t * interval.se;
+    interval.high = interval.rate + t * interval.se;
     return interval;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis/AnalysisErrors.h"
+#include "analysis/StudentT.h"
 
 namespace {
 
@@ -58,8 +59,9 @@ Distribution describe(std::span<const std::int64_t> values)
         }
         d.sd = std::sqrt(squares / (count - 1));
         d.se = d.sd / std::sqrt(count);
-        d.ciLow = d.mean - kNormalQuantile95 * d.se;
-        d.ciHigh = d.mean + kNormalQuantile95 * d.se;
+        const double t = studentT975(d.count - 1);
+        d.ciLow = d.mean - t * d.se;
+        d.ciHigh = d.mean + t * d.se;
     } else {
         d.sd = d.se = d.ciLow = d.ciHigh = kNaN;
     }

@@ -11,16 +11,21 @@
 // One run of a many-run job; the columns of a stats CSV, in order.
 struct RunRow
 {
-    std::int64_t run = 0;        // 0-based index in the job
-    std::uint32_t seed = 0;      // the job's seed (the same in every row of a job)
-    int setting = 0;             // the setting played (the drawn one for "?")
-    std::int32_t games = 0;      // normal games, N
-    std::int32_t big = 0;        // BIGs won
-    std::int32_t reg = 0;        // REGs won
-    std::int32_t balance = 0;    // medals at the end of the run
-    std::int32_t lowest = 0;     // min(0, lowest balance after any game): what the player put in
-    std::int32_t longestGap = 0; // largest gamesSinceBonus reached, the open stretch at the end included
-    std::int64_t bet = 0;        // total bet of the run, bonus games included
+    std::int64_t run = 0;     // 0-based index in the job
+    std::uint32_t seed = 0;   // the job's seed (the same in every row of a job)
+    int setting = 0;          // the setting played (the drawn one for "?")
+    std::int32_t games = 0;   // normal games, N (a bonus won on the N-th game is played out)
+    std::int32_t big = 0;     // BIGs won
+    std::int32_t reg = 0;     // REGs won
+    std::int32_t balance = 0; // medals at the end of the run, after the play-out
+    // The lowest balance, taken with each game's bet placed and before its payout: the least over
+    // every game, bonus games included, of (balance before it − its bet). At most −3, the first bet;
+    // −lowest medals is what the player had to bring.
+    std::int32_t lowest = 0;
+    // The most games since the last bonus (or the start), the winning game included; the open
+    // stretch at the end counts too.
+    std::int32_t longestGap = 0;
+    std::int64_t bet = 0; // total bet of the run, bonus games included
 
     // The run's total payout: its bet plus its change of the balance.
     std::int64_t payout() const { return bet + balance; }
@@ -31,9 +36,6 @@ struct RunRow
 // The percentiles every summary reports, in percent.
 inline constexpr std::array<int, 9> kSummaryPercentiles = {1, 5, 10, 25, 50, 75, 90, 95, 99};
 
-// 95 % two-sided normal quantile.
-inline constexpr double kNormalQuantile95 = 1.959963984540054;
-
 // Mean and spread of one quantity over the runs.
 struct Distribution
 {
@@ -43,7 +45,8 @@ struct Distribution
     // NaN when count < 2.
     double sd = 0;
     double se = 0;
-    // 95 % interval of the mean: mean ± kNormalQuantile95 · se (NaN when se is).
+    // 95 % interval of the mean: mean ± studentT975(count − 1) · se, Student's t with count − 1
+    // degrees of freedom (NaN when se is).
     double ciLow = 0;
     double ciHigh = 0;
     // Nearest-rank percentiles, one per entry of kSummaryPercentiles: the value at rank ⌈p·count/100⌉

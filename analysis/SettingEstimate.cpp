@@ -1,5 +1,6 @@
 #include "analysis/SettingEstimate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -61,13 +62,16 @@ SettingPosterior estimateSetting(const BonusCounts& counts, const std::optional<
         result.posterior[i] = logPosterior[i] == kMinusInfinity ? 0 : std::exp(logPosterior[i] - highest);
         sum += result.posterior[i];
     }
-    result.mostLikely = 1;
+    double top = 0;
     for (std::size_t i = 0; i < 6; ++i) {
         result.posterior[i] /= sum;
         result.expectedPayoutRate += result.posterior[i] * theory.settings[i].payoutRate;
-        if (result.posterior[i] > result.posterior[static_cast<std::size_t>(result.mostLikely - 1)])
-            result.mostLikely = static_cast<int>(i) + 1;
+        top = std::max(top, result.posterior[i]);
     }
+    for (std::size_t i = 0; i < 6; ++i)
+        if (top - result.posterior[i] <= kPosteriorTie * top)
+            result.topSettings.push_back(static_cast<int>(i) + 1);
+    result.mostLikely = result.topSettings.size() == 1 ? result.topSettings.front() : 0;
     return result;
 }
 

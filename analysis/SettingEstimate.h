@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class PlayHistory;
 
@@ -26,11 +27,20 @@ struct SettingPosterior
     std::array<double, 6> posterior{};
     // Natural log of each setting's likelihood pB^B · pR^R · (1 − pB − pR)^(G − B − R).
     std::array<double, 6> logLikelihood{};
-    // The setting with the highest posterior; the lowest such setting on a tie.
-    int mostLikely = 1;
+    // The settings that share the highest posterior, in increasing order: those within a relative
+    // kPosteriorTie of it. One setting unless there is a tie (no games at a uniform prior: all six).
+    std::vector<int> topSettings;
+    // The setting with the highest posterior when it has it alone; 0 on a tie, which names none.
+    int mostLikely = 0;
     // Σ posterior(s) · payout rate of setting s (see SettingTheory::payoutRate).
     double expectedPayoutRate = 0;
+
+    bool tied() const { return topSettings.size() > 1; }
 };
+
+// Posteriors within this distance of the highest, relative to it, share the top: settings whose
+// posteriors are equal but for rounding tie.
+inline constexpr double kPosteriorTie = 1e-12;
 
 // Works in log space, so G up to 2^31 and beyond neither underflows nor loses the ranking.
 // Uniform prior when none is given. Throws AnalysisInputError for negative counts, B + R > G, or a

@@ -181,6 +181,11 @@ public:
         addText(*stats_, statsCsv_, "--csv", "Write one row per run to this CSV file", "FILE");
         stats_->add_flag("--json", stats.json, "Print the summary as JSON");
         stats_->add_flag("--quiet", stats.quiet, "No progress on stderr");
+        stats_->footer("A run of N games is N normal games on a fresh machine (the first game takes a bet).\n"
+                       "A bonus won on the N-th game is played out: its games, medals and bets count, its games\n"
+                       "are not among the N. The lowest balance is taken with each game's bet placed, before its\n"
+                       "payout. The longest gap counts the games since the last bonus, the winning game included.\n"
+                       "Intervals of a mean use Student's t with K − 1 degrees of freedom.");
 
         summarize_ = app_.add_subcommand("summarize", "Merge the stats CSVs of shards into one summary");
         summarize_->add_option("CSV", summarize.files, "Stats CSV files written by stats --csv")

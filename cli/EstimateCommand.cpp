@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <ostream>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "analysis/SettingEstimate.h"
 #include "cli/CliErrors.h"
@@ -36,6 +38,18 @@ BonusCounts countsOf(const EstimateOptions& options)
     return counts;
 }
 
+// "1 and 2", "1, 2 and 3".
+std::string settingList(const std::vector<int>& settings)
+{
+    std::string text;
+    for (std::size_t i = 0; i < settings.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == settings.size() ? " and " : ", ";
+        text += std::to_string(settings[i]);
+    }
+    return text;
+}
+
 } // namespace
 
 int estimateCommand(const EstimateOptions& options, std::ostream& out)
@@ -50,11 +64,17 @@ int estimateCommand(const EstimateOptions& options, std::ostream& out)
         Json posterior = Json::array();
         for (double p : result.posterior)
             posterior.push_back(p);
+        // A tie names no setting: most_likely is null and tied lists the settings sharing the top.
+        Json tied = Json::array();
+        if (result.tied())
+            for (int setting : result.topSettings)
+                tied.push_back(setting);
         printJson(out, {{"games", counts.games},
                         {"big", counts.big},
                         {"reg", counts.reg},
                         {"posterior", posterior},
-                        {"most_likely", result.mostLikely},
+                        {"most_likely", result.tied() ? Json(nullptr) : Json(result.mostLikely)},
+                        {"tied", tied},
                         {"expected_payout_rate", result.expectedPayoutRate}});
         return kCliOk;
     }
@@ -68,8 +88,13 @@ int estimateCommand(const EstimateOptions& options, std::ostream& out)
     for (std::size_t i = 0; i < result.posterior.size(); ++i)
         table.addRow({std::to_string(i + 1), percentText(result.posterior[i], 4)});
     table.print(out);
-    out << "\nMost likely setting: " << result.mostLikely << " ("
-        << percentText(result.posterior[static_cast<std::size_t>(result.mostLikely - 1)]) << ")\n"
-        << "Expected payout rate: " << percentText(result.expectedPayoutRate) << " (posterior-weighted)\n";
+    const double topPosterior = result.posterior[static_cast<std::size_t>(result.topSettings.front() - 1)];
+    out << "\nMost likely setting: ";
+    if (result.tied())
+        out << "none, settings " << settingList(result.topSettings) << " tie (" << percentText(topPosterior)
+            << " each)\n";
+    else
+        out << result.mostLikely << " (" << percentText(topPosterior) << ")\n";
+    out << "Expected payout rate: " << percentText(result.expectedPayoutRate) << " (posterior-weighted)\n";
     return kCliOk;
 }

@@ -152,6 +152,20 @@ inline void playBonusGame(State& s, RandomEngine& random, const Tables& tables)
         s.bonusOver = 1;
 }
 
+// The medals the next game takes as its bet, from the state before it: 3 for a normal game unless
+// the previous normal game won a replay, 3 for a BIG small-win game, none for a JAC game or a REG
+// game. A state whose bonus is over plays a normal game next; a BIG's first game is a small-win
+// game whatever inJac a REG before it left behind.
+template <class State>
+constexpr int nextGameBet(const State& s)
+{
+    if (s.bonusOver || s.bonusKind == NoBonus)
+        return s.normalResult == NormalReplay ? 0 : machine::kBet;
+    if (s.bonusKind == BigBonus && (s.bonusGames == 0 || !s.inJac))
+        return machine::kBet;
+    return 0;
+}
+
 // One game, normal or inside a bonus.
 template <class State, class Tables>
 inline void play(State& s, RandomEngine& random, const Tables& tables)

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "analysis/AnalysisErrors.h"
+#include "analysis/Theory.h"
 #include "model/Random.h"
 #include "model/Slot.h"
 #include "record/PlayHistory.h"
@@ -38,31 +39,53 @@ std::vector<RunRow> rowsOf(const ManyRunsRequest& r)
 
 // The row of a recorded run, worked out from its play history alone by the bet rule: a normal game
 // bets 3 unless the previous normal game was a replay, a BIG small-win game bets 3, JAC and REG
-// games bet nothing.
+// games bet nothing. The lowest balance is each game's balance before it less its bet.
 RunRow rowFromHistory(const PlayHistory& history, int setting, std::int32_t games)
 {
     RunRow row;
     row.setting = setting;
     row.games = games;
     int previousNormal = NormalCherry2; // a fresh machine
+    std::int32_t balance = 0;
     for (const PlayRecord& record : history.records()) {
+        int bet = 0;
         if (!record.isBonusGame()) {
-            row.bet += previousNormal == NormalReplay ? 0 : 3;
+            bet = previousNormal == NormalReplay ? 0 : 3;
             previousNormal = record.normalResultHistory;
             row.big += record.normalResultHistory == NormalBig;
             row.reg += record.normalResultHistory == NormalReg;
         } else if (record.normalResultHistory == NormalBig && record.bonusResultHistory != BonusJac) {
-            row.bet += 3;
+            bet = 3;
         }
-        row.lowest = std::min(row.lowest, record.medalHistory);
+        row.bet += bet;
+        row.lowest = std::min(row.lowest, balance - bet);
         row.longestGap = std::max(row.longestGap, record.gapHistory);
+        balance = record.medalHistory;
     }
-    row.balance = history.back().medalHistory;
+    row.balance = balance;
     return row;
+}
+
+// A run as `dizaruvad-cli run --games N --setting S --seed X` records it, then a bonus won on its
+// N-th game played out on the same machine and random source, its records appended. Returns the
+// number of records `run` writes.
+std::size_t recordAndPlayOut(Slot& slot, PlayHistory& history, int setting, std::uint32_t seed, std::int32_t games)
+{
+    SeedRandom(seed);
+    runSimulation(slot, history, games,
+                  setting == kDrawnSetting ? SettingChoice::drawn() : SettingChoice::chosen(setting));
+    const std::size_t recorded = history.size();
+    while (slot.bonusKind != NoBonus && !slot.bonusOver) {
+        slot.Play();
+        history.append({slot.gamesSinceBonus, slot.medals, slot.totalGames, slot.bonusResult, slot.normalResult,
+                        slot.bonusGames, slot.jacGames});
+    }
+    return recorded;
 }
 
 TEST(ManyRunsTest, RunZeroIsTheRecordedRunOfTheSameSeed)
 {
+    // The N-th game of each wins no bonus: stats and run play the same games.
     const struct
     {
         int setting;
@@ -71,18 +94,59 @@ TEST(ManyRunsTest, RunZeroIsTheRecordedRunOfTheSameSeed)
     } cases[] = {{1, 0, 20000}, {6, 4294967295u, 30000}, {kDrawnSetting, 42, 25000}, {3, 7, 1}};
     for (const auto& c : cases) {
         Slot slot; // seeds from the clock, as the command does before it seeds again
-        SeedRandom(c.seed);
         PlayHistory history;
-        runSimulation(slot, history, c.games,
-                      c.setting == kDrawnSetting ? SettingChoice::drawn() : SettingChoice::chosen(c.setting));
+        const std::size_t recorded = recordAndPlayOut(slot, history, c.setting, c.seed, c.games);
+        ASSERT_EQ(recorded, history.size()) << "seed " << c.seed << ": the last game wins a bonus";
         RunRow expected = rowFromHistory(history, slot.GetSetting(), c.games);
         expected.seed = c.seed;
-        expected.big = slot.bigCount;
-        expected.reg = slot.regCount;
+        EXPECT_EQ(expected.big, slot.bigCount);
+        EXPECT_EQ(expected.reg, slot.regCount);
 
         const RunRow actual = playOneRun(request(c.games, 1, c.setting, c.seed), 0);
         EXPECT_EQ(actual, expected) << "setting " << c.setting << " seed " << c.seed;
         EXPECT_EQ(actual.payout(), actual.bet + actual.balance);
+        EXPECT_LE(actual.lowest, -3) << "the first bet";
+    }
+}
+
+TEST(ManyRunsTest, ABonusWonOnTheLastGameIsPlayedOut)
+{
+    for (const int bonus : {NormalBig, NormalReg}) {
+        // The first game of seed 5 at setting 6 that wins this bonus is the last game of the run.
+        Slot scout{Slot::Unseeded{}};
+        PlayHistory history;
+        recordAndPlayOut(scout, history, 6, 5, 5000);
+        std::int32_t games = 0;
+        for (const PlayRecord& record : history.records())
+            if (!record.isBonusGame() && record.normalResultHistory == bonus) {
+                games = record.gameHistory;
+                break;
+            }
+        ASSERT_GT(games, 1) << bonus;
+
+        Slot slot{Slot::Unseeded{}};
+        const std::size_t recorded = recordAndPlayOut(slot, history, 6, 5, games);
+        ASSERT_EQ(history[recorded - 1].normalResultHistory, bonus);
+        const std::int32_t recordedBalance = history[recorded - 1].medalHistory;
+        const std::int32_t playedOutNet = slot.medals - recordedBalance; // the bonus's games alone
+        ASSERT_GE(history.size() - recorded, bonus == NormalBig ? 30u : 8u);
+        std::int64_t playedOutBet = 0;
+        for (std::size_t i = recorded; i < history.size(); ++i)
+            playedOutBet += bonus == NormalBig && history[i].bonusResultHistory != BonusJac ? 3 : 0;
+
+        RunRow expected = rowFromHistory(history, 6, games);
+        expected.seed = 5;
+        const RunRow actual = playOneRun(request(games, 1, 6, 5), 0);
+        EXPECT_EQ(actual, expected) << "bonus " << bonus << " on game " << games;
+
+        // Against the run as `run` writes it: the same bonuses, and the bonus's net and bets on top.
+        history.truncate(recorded);
+        const RunRow ofRun = rowFromHistory(history, 6, games);
+        EXPECT_EQ(actual.big, ofRun.big);
+        EXPECT_EQ(actual.reg, ofRun.reg);
+        EXPECT_EQ(actual.balance, ofRun.balance + playedOutNet);
+        EXPECT_EQ(actual.bet, ofRun.bet + playedOutBet);
+        EXPECT_EQ(actual.games, games) << "the bonus's games are not among the N";
     }
 }
 
@@ -105,6 +169,31 @@ TEST(ManyRunsTest, AReplayOnTheLastGameWaivesNoBetOfThisRun)
     ASSERT_EQ(history.back().normalResultHistory, NormalReplay);
     const RunRow actual = playOneRun(request(replayGame, 1, 2, 11), 0);
     EXPECT_EQ(actual.bet, rowFromHistory(history, 2, replayGame).bet);
+}
+
+TEST(ManyRunsTest, OneGameRunsAverageTheExactMeanWithTheBonusPlayedOut)
+{
+    // A run of one game: its bet, its payout, and the whole BIG or REG it may win. The exact mean
+    // balance from the tables is about −0.39 medals at setting 1; dropping the bonus would give
+    // about −1.93, some 19 standard errors away at this many runs.
+    const MachineTheory theory = machineTheory();
+    const SettingTheory& one = theory.settings[0];
+    const SmallWinProbabilities& p = one.smallWins;
+    const double exact = -3 + 2 * p.cherry2 + 4 * p.cherry4 + 6 * p.yama + 10 * p.sansyaku
+                         + one.bigProbability * (15 + theory.big.netMedals)
+                         + one.regProbability * (15 + theory.reg.netMedals);
+    EXPECT_NEAR(exact, -0.392, 0.001);
+
+    const std::vector<RunRow> rows = rowsOf(request(1, 1 << 17, 1, 20260101, 2));
+    std::vector<std::int64_t> balances;
+    std::int64_t withoutTheFirstBet = 0;
+    for (const RunRow& row : rows) {
+        balances.push_back(row.balance);
+        withoutTheFirstBet += row.lowest > -3 || row.bet < 3;
+    }
+    EXPECT_EQ(withoutTheFirstBet, 0);
+    const Distribution d = describe(balances);
+    EXPECT_NEAR(d.mean, exact, 4 * d.se) << "se " << d.se;
 }
 
 TEST(ManyRunsTest, RowsDoNotDependOnThreadsOrShards)

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "analysis/AnalysisErrors.h"
+#include "analysis/StudentT.h"
 
 namespace {
 
@@ -32,13 +34,81 @@ TEST(RunStatisticsTest, MeanSampleDeviationAndInterval)
     EXPECT_DOUBLE_EQ(d.mean, 5);
     EXPECT_DOUBLE_EQ(d.sd, std::sqrt(32.0 / 7.0)); // divisor n − 1
     EXPECT_DOUBLE_EQ(d.se, d.sd / std::sqrt(8.0));
-    EXPECT_DOUBLE_EQ(d.ciLow, 5 - 1.959963984540054 * d.se);
-    EXPECT_DOUBLE_EQ(d.ciHigh, 5 + 1.959963984540054 * d.se);
+    // Eight values: Student's t with 7 degrees of freedom, 2.36462425159278.
+    EXPECT_NEAR(d.ciLow, 5 - 2.36462425159278 * d.se, 1e-12);
+    EXPECT_NEAR(d.ciHigh, 5 + 2.36462425159278 * d.se, 1e-12);
+
+    // Two values: one degree of freedom, the widest interval.
+    const Distribution two = describe(std::vector<std::int64_t>{1, 3});
+    EXPECT_DOUBLE_EQ(two.se, 1);
+    EXPECT_NEAR(two.ciHigh, 2 + 12.7062047361747, 1e-12);
 
     const Distribution one = describe(std::vector<std::int64_t>{3});
     EXPECT_DOUBLE_EQ(one.mean, 3);
     EXPECT_TRUE(std::isnan(one.sd));
     EXPECT_TRUE(std::isnan(one.ciLow));
+    EXPECT_TRUE(std::isnan(one.ciHigh));
+}
+
+TEST(StudentTTest, QuantilesMatchTheTables)
+{
+    const struct
+    {
+        std::int64_t df;
+        double t;
+    } cases[] = {
+        {1, 12.7062047361747},
+        {2, 4.30265272974946},
+        {3, 3.18244630528371},
+        {4, 2.77644510519779},
+        {7, 2.36462425159278},
+        {10, 2.22813885198627},
+        {30, 2.04227245630124},
+        {100, 1.98397151852355},
+        {999, 1.96234146113345},
+        {1000, 1.96233908082641},
+        {1001, 1.96233670528088},
+        {100000, 1.95998770753461},
+        // 2.4e-9 above the normal quantile 1.95996398454005: (z³ + z) / 4df.
+        {1000000000, 1.95996398691233},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(studentT975(c.df), c.t, 1e-9) << "df " << c.df;
+    EXPECT_TRUE(std::isnan(studentT975(0)));
+    EXPECT_TRUE(std::isnan(studentT975(-3)));
+    // Falls with df towards the normal quantile, never below it.
+    double previous = studentT975(1);
+    for (std::int64_t df = 2; df <= 5000; df += df < 50 ? 1 : 97) {
+        const double t = studentT975(df);
+        EXPECT_LT(t, previous) << "df " << df;
+        EXPECT_GT(t, 1.959963984540054) << "df " << df;
+        previous = t;
+    }
+    // The tail it inverts: 2.5 % above the quantile.
+    for (const std::int64_t df : {1, 5, 60, 1000})
+        EXPECT_NEAR(studentTUpperTail(studentT975(df), static_cast<double>(df)), 0.025, 1e-14) << "df " << df;
+}
+
+TEST(StudentTTest, IntervalsOfFewValuesCoverTheMean95PercentOfTheTime)
+{
+    // Three normal values at a time (Box-Muller over a seeded mt19937, the same on every
+    // platform): the t interval holds the true mean in 95 % of the samples; mean ± 1.96 se would
+    // hold it in about 81 %.
+    std::mt19937_64 generator(2026);
+    auto uniform = [&] { return (static_cast<double>(generator() >> 11) + 0.5) * 0x1.0p-53; };
+    constexpr int kSamples = 4000;
+    int covered = 0;
+    for (int i = 0; i < kSamples; ++i) {
+        std::vector<std::int64_t> values;
+        for (int k = 0; k < 3; ++k) {
+            const double normal = std::sqrt(-2 * std::log(uniform())) * std::cos(2 * 3.141592653589793 * uniform());
+            values.push_back(std::llround(1e6 * normal)); // mean 0, sd 10^6, rounding negligible
+        }
+        const Distribution d = describe(values);
+        covered += d.ciLow <= 0 && 0 <= d.ciHigh;
+    }
+    const double coverage = static_cast<double>(covered) / kSamples;
+    EXPECT_NEAR(coverage, 0.95, 0.015) << covered << " of " << kSamples;
 }
 
 RunRow row(std::int64_t run, std::int32_t balance, std::int64_t bet, int setting = 2, std::uint32_t seed = 9,

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <vector>
 
 #include "analysis/AnalysisErrors.h"
 #include "analysis/Theory.h"
@@ -61,6 +62,33 @@ TEST(SettingEstimateTest, NoGamesGiveThePriorBack)
     EXPECT_DOUBLE_EQ(result.posterior[2], 0.75);
     EXPECT_DOUBLE_EQ(result.posterior[5], 0.25);
     EXPECT_EQ(result.mostLikely, 3);
+}
+
+TEST(SettingEstimateTest, SettingsSharingTheTopAreATieThatNamesNone)
+{
+    const struct
+    {
+        const char* name;
+        BonusCounts counts;
+        std::optional<SettingPrior> prior;
+        std::vector<int> top;
+    } cases[] = {
+        {"no games, uniform prior", {0, 0, 0}, {}, {1, 2, 3, 4, 5, 6}},
+        {"no games, two equal weights on top", {0, 0, 0}, SettingPrior{0, 3, 1, 3, 0, 0}, {2, 4}},
+        {"equal within rounding", {0, 0, 0}, SettingPrior{1, 1 + 1e-15, 0, 0, 0, 0}, {1, 2}},
+        {"apart by more than rounding", {0, 0, 0}, SettingPrior{1, 1 + 1e-9, 0, 0, 0, 0}, {2}},
+        {"games decide", {10, 1, 1}, {}, {6}},
+        {"8000 games at setting 6's odds", {8000, 33, 17}, {}, {6}},
+    };
+    for (const auto& c : cases) {
+        const SettingPosterior result = estimateSetting(c.counts, c.prior);
+        EXPECT_EQ(result.topSettings, c.top) << c.name;
+        EXPECT_EQ(result.tied(), c.top.size() > 1) << c.name;
+        EXPECT_EQ(result.mostLikely, c.top.size() == 1 ? c.top.front() : 0) << c.name;
+    }
+    const SettingPosterior none = estimateSetting({0, 0, 0});
+    for (double p : none.posterior)
+        EXPECT_DOUBLE_EQ(p, 1.0 / 6.0);
 }
 
 TEST(SettingEstimateTest, RefusesImpossibleCountsAndPriors)

@@ -175,6 +175,7 @@ TEST_F(AnalysisCliTest, EstimateFromCountsOrFromAFile)
     EXPECT_EQ(counts["big"], 1);
     EXPECT_EQ(counts["reg"], 1);
     EXPECT_EQ(counts["most_likely"], 6);
+    EXPECT_EQ(counts["tied"], json::array());
     EXPECT_NEAR(counts["posterior"][0].get<double>(), 0.11061456525880377, 1e-12);
     EXPECT_NEAR(counts["posterior"][5].get<double>(), 0.26409758278178896, 1e-12);
     EXPECT_EQ(counts["expected_payout_rate"].get<double>(), estimateSetting({10, 1, 1}).expectedPayoutRate);
@@ -186,24 +187,74 @@ TEST_F(AnalysisCliTest, EstimateFromCountsOrFromAFile)
               ok({"estimate", "--games", "5", "--big", "1", "--reg", "1", "--prior", "1,2,3,4,5,6", "--json"}));
 }
 
-// Counts of a run as the .sim file holds them, worked out from its records.
+TEST_F(AnalysisCliTest, EstimateOfATieNamesNoSetting)
+{
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string verdict;
+        json tied;
+    } cases[] = {
+        {{"--games", "0", "--big", "0", "--reg", "0"},
+         "Most likely setting: none, settings 1, 2, 3, 4, 5 and 6 tie (16.67% each)\n",
+         {1, 2, 3, 4, 5, 6}},
+        {{"--games", "0", "--big", "0", "--reg", "0", "--prior", "0,3,1,3,0,0"},
+         "Most likely setting: none, settings 2 and 4 tie (42.86% each)\n",
+         {2, 4}},
+        {{"--games", "1", "--big", "1", "--reg", "0"}, "Most likely setting: 6 (", json::array()},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"estimate"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const std::string text = ok(arguments);
+        EXPECT_NE(text.find(c.verdict), std::string::npos) << text;
+
+        arguments.push_back("--json");
+        const std::string printed = ok(arguments);
+        const json estimate = json::parse(printed);
+        EXPECT_EQ(estimate["tied"], c.tied) << printed;
+        if (c.tied.empty()) {
+            EXPECT_EQ(estimate["most_likely"], 6) << printed;
+        } else {
+            EXPECT_TRUE(estimate["most_likely"].is_null()) << printed;
+            // The tie follows the verdict it replaces, before the expected payout rate.
+            EXPECT_NE(printed.find("\"most_likely\":null,\"tied\":" + c.tied.dump() + ",\"expected_payout_rate\""),
+                      std::string::npos)
+                << printed;
+        }
+    }
+}
+
+// Counts of a run as the .sim file holds them, worked out from its records. The lowest balance is
+// taken with each game's bet placed: 3 medals for a normal game unless the previous normal game
+// won a replay, 3 for a BIG small-win game, none for a JAC or REG game.
 struct FileCounts
 {
     std::int64_t big = 0, reg = 0, balance = 0, lowest = 0, longestGap = 0;
+    bool lastGameWinsABonus = false;
 };
 FileCounts countsOfFile(const std::string& file)
 {
     const SimFileContents contents = readSimFile(file);
     FileCounts counts;
+    int previousNormal = NormalMiss;
     for (const PlayRecord& record : contents.history.records()) {
+        int bet = 0;
         if (!record.isBonusGame()) {
+            bet = previousNormal == NormalReplay ? 0 : 3;
+            previousNormal = record.normalResultHistory;
             counts.big += record.normalResultHistory == NormalBig;
             counts.reg += record.normalResultHistory == NormalReg;
+        } else if (record.normalResultHistory == NormalBig && record.bonusResultHistory != BonusJac) {
+            bet = 3;
         }
-        counts.lowest = std::min<std::int64_t>(counts.lowest, record.medalHistory);
+        counts.lowest = std::min(counts.lowest, counts.balance - bet);
         counts.longestGap = std::max<std::int64_t>(counts.longestGap, record.gapHistory);
+        counts.balance = record.medalHistory;
     }
-    counts.balance = contents.history.back().medalHistory;
+    const PlayRecord& last = contents.history.back();
+    counts.lastGameWinsABonus =
+        !last.isBonusGame() && (last.normalResultHistory == NormalBig || last.normalResultHistory == NormalReg);
     return counts;
 }
 
@@ -226,7 +277,9 @@ TEST_F(AnalysisCliTest, RunZeroOfStatsIsTheRunOfTheSameSeed)
         ASSERT_EQ(lines.size(), 4u);
         EXPECT_EQ(lines[0], "run,seed,setting,games,big,reg,balance,lowest,longest_gap,bet");
 
+        // The last game wins no bonus, so stats plays no bonus out after it.
         const FileCounts c = countsOfFile(path("run.sim"));
+        ASSERT_FALSE(c.lastGameWinsABonus) << setting;
         const int played = readSimFile(path("run.sim")).setting;
         const std::string expectedStart = "0,31337," + std::to_string(played) + ",20000," + std::to_string(c.big) + ","
                                           + std::to_string(c.reg) + "," + std::to_string(c.balance) + ","
@@ -254,6 +307,7 @@ TEST_F(AnalysisCliTest, StatsDefaultsAndLimitsAreThoseTheHelpStates)
               4294967295u);
     ok({"run", "--games", "300", "--seed", "4294967295", "--out", path("max.sim")});
     const FileCounts c = countsOfFile(path("max.sim"));
+    ASSERT_FALSE(c.lastGameWinsABonus);
     const std::string expectedStart = "0,4294967295,1,300," + std::to_string(c.big) + "," + std::to_string(c.reg) + ","
                                       + std::to_string(c.balance) + ",";
     const std::vector<std::string> maxLines = csvLines(bytesOf(path("max.csv")));

@@ -2,6 +2,8 @@
 // that force one outcome, so every transition can be reached without hunting for seeds.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <utility>
 
@@ -352,6 +354,96 @@ TEST(SlotOwnEngineTest, PlaysTheSameGamesAsOnTheProgramSource)
         ASSERT_EQ(own.bonusResult, global.bonusResult);
     }
     EXPECT_EQ(engine.state(), GlobalRandom().state());
+}
+
+} // namespace
+
+namespace {
+
+// What a game pays by the machine's tables, read from the state after it; `normal` says whether
+// it was a normal game.
+int tablePayout(const Slot& after, bool normal)
+{
+    if (normal)
+        return machine::kNormalPayout[static_cast<std::size_t>(after.normalResult)];
+    if (after.bonusKind == RegBonus || after.bonusResult == BonusJac)
+        return machine::kJacGamePayout;
+    if (after.bonusResult == BonusJacIn)
+        return machine::kBonusWinPayout;
+    if (after.bonusResult == BonusJacInDodged)
+        return 0;
+    return machine::kBigGamePayout[static_cast<std::size_t>(after.bonusResult)];
+}
+
+TEST(NextGameBetTest, IsWhatTheMachineTakesBeforeEachGamePays)
+{
+    // Over many games at a low and a high setting, every kind of game (REG before BIG, a JAC-in on
+    // the last small-win game, replays in a row) comes up: the balance's change plus the bet is
+    // each game's payout by the tables, never negative.
+    for (const int setting : {1, 6}) {
+        Slot slot{Slot::Unseeded{}};
+        slot.SetSetting(setting);
+        RandomEngine engine = RandomEngine::seeded(2024u + static_cast<unsigned>(setting));
+        std::array<std::int64_t, 4> betsSeen{}; // games that bet 0 and 3, by normal and bonus
+        for (int game = 0; game < 400000; ++game) {
+            const int before = slot.medals;
+            const bool normal = slot.bonusOver || slot.bonusKind == NoBonus;
+            const int bet = slot_game::nextGameBet(slot);
+            ASSERT_TRUE(bet == 0 || bet == 3) << "game " << game;
+            slot.Play(engine);
+            const int payout = slot.medals - before + bet;
+            ASSERT_GE(payout, 0) << "game " << game;
+            ASSERT_EQ(payout, tablePayout(slot, normal)) << "setting " << setting << " game " << game;
+            ++betsSeen[(normal ? 0 : 2) + (bet == 3 ? 1 : 0)];
+        }
+        for (const std::int64_t seen : betsSeen)
+            EXPECT_GT(seen, 1000) << "setting " << setting;
+    }
+}
+
+TEST(NextGameBetTest, FollowsTheBonusStateByHand)
+{
+    SlotState fresh;
+    SlotState afterReplay;
+    afterReplay.normalResult = NormalReplay;
+    SlotState bigWon; // the normal game that won it is the last normal result
+    bigWon.normalResult = NormalBig;
+    bigWon.bonusKind = BigBonus;
+    SlotState bigAfterReg = bigWon; // a REG before leaves inJac set
+    bigAfterReg.inJac = 1;
+    SlotState inBigJac = bigWon;
+    inBigJac.bonusGames = 4;
+    inBigJac.inJac = 1;
+    SlotState bigSmallWin = bigWon;
+    bigSmallWin.bonusGames = 4;
+    SlotState inReg;
+    inReg.normalResult = NormalReg;
+    inReg.bonusKind = RegBonus;
+    SlotState regOver = inReg;
+    regOver.bonusGames = 1;
+    regOver.inJac = 1;
+    regOver.jacGames = 8;
+    regOver.bonusOver = 1;
+    SlotState overAfterReplay = regOver; // never met in play: the bonus's winning game is the last normal one
+    overAfterReplay.normalResult = NormalReplay;
+    const struct
+    {
+        const char* name;
+        SlotState state;
+        int bet;
+    } cases[] = {
+        {"fresh machine", fresh, 3},
+        {"after a replay", afterReplay, 0},
+        {"BIG's first game", bigWon, 3},
+        {"BIG after a REG", bigAfterReg, 3},
+        {"JAC game of a BIG", inBigJac, 0},
+        {"small-win game", bigSmallWin, 3},
+        {"REG game", inReg, 0},
+        {"after a bonus", regOver, 3},
+        {"over, replay", overAfterReplay, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(slot_game::nextGameBet(c.state), c.bet) << c.name;
 }
 
 } // namespace

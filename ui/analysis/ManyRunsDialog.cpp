@@ -369,14 +369,16 @@ void ManyRunsDialog::showOutcome()
     text += QStringLiteral("\n平均収支: %1 (95%区間 %2 〜 %3)")
                 .arg(analysistext::yen(s.balanceYen.mean), analysistext::yen(s.balanceYen.ciLow),
                      analysistext::yen(s.balanceYen.ciHigh));
-    // Needed cash: what the player had to put in, the lowest balance turned into yen.
+    // Needed cash: what the player had to put in, the lowest balance turned into yen. The balance
+    // is taken with each game's bet placed, before its payout, so the first bet counts.
     text += QStringLiteral("\n必要資金: 平均 %1、99%の試行で %2以内")
                 .arg(analysistext::yen(-s.lowest.mean * kYenPerMedal),
                      analysistext::yen(-s.lowest.percentiles[0] * kYenPerMedal));
-    text += QStringLiteral("\n　(必要資金: 収支がいちばん下がったときの額)");
+    text += QStringLiteral("\n　(必要資金: 各ゲームのベット後・払い出し前の収支の最低額)");
     text += QStringLiteral("\n最長ハマリ: 平均 %1G、99%点 %2G")
                 .arg(decimal(s.longestGap.mean))
                 .arg(s.longestGap.percentiles[kSummaryPercentiles.size() - 1]);
+    text += QStringLiteral("\n　(最長ハマリ: 前のボーナスから数えたゲーム数、当選ゲームを含む)");
     if (result.request.setting == kDrawnSetting) {
         QStringList perSetting;
         for (int i = 0; i < 6; ++i)

@@ -162,11 +162,20 @@ void SettingEstimateWindow::showCounts(const std::optional<BonusCounts>& counts)
         table_->setText(s + 1, Posterior, shown);
         bars_->replace(s, shown.chopped(1).toDouble());
     }
+    // Red bars: the settings with the highest posterior, every one of them on a tie.
     bars_->deselectAllBars();
-    bars_->selectBar(e.mostLikely - 1);
-    verdict_->setText(QStringLiteral("最も可能性が高い設定: 設定%1(%2)　期待機械割: %3")
-                          .arg(e.mostLikely)
-                          .arg(analysistext::percent(e.posterior[static_cast<std::size_t>(e.mostLikely - 1)], 2),
-                               analysistext::percent(e.expectedPayoutRate, 2)));
+    QStringList top;
+    for (const int setting : e.topSettings) {
+        bars_->selectBar(setting - 1);
+        top.append(QString::number(setting));
+    }
+    const QString topPosterior =
+        analysistext::percent(e.posterior[static_cast<std::size_t>(e.topSettings.front() - 1)], 2);
+    // A tie names no setting: every tied one, with the posterior each has.
+    const QString verdict = e.tied()
+                                ? QStringLiteral("設定%1が同率(各%2)").arg(top.join(QStringLiteral("・")), topPosterior)
+                                : QStringLiteral("設定%1(%2)").arg(e.mostLikely).arg(topPosterior);
+    verdict_->setText(QStringLiteral("最も可能性が高い設定: %1　期待機械割: %2")
+                          .arg(verdict, analysistext::percent(e.expectedPayoutRate, 2)));
     pages_->setCurrentIndex(1);
 }

@@ -96,6 +96,7 @@ private slots:
     void menuSitsBetweenFileAndHelp();
     void estimateFollowsTheShownRun();
     void estimateOfAnOpenedFileIsTheFilesEstimate();
+    void estimateOfATieNamesNoSetting();
     void theoryTableShowsTheExactFigures();
     void ctrlCCopiesTheSelectionAsTsv();
     void manyRunsEqualTheLibrarysRunsForTheSeed();
@@ -228,6 +229,28 @@ void AnalysisWindowTest::estimateOfAnOpenedFileIsTheFilesEstimate()
     QCOMPARE(estimate->estimate()->counts.games, 12000);
     QVERIFY(estimate->estimate()->posterior == expected.posterior);
     QVERIFY(sameDouble(estimate->estimate()->expectedPayoutRate, expected.expectedPayoutRate));
+}
+
+void AnalysisWindowTest::estimateOfATieNamesNoSetting()
+{
+    action("AnalysisEstimateMenu")->trigger();
+    SettingEstimateWindow* estimate = menu()->estimateWindow();
+    // No games: every setting keeps its prior 1/6. Then one game, which settles it.
+    estimate->showCounts(BonusCounts{0, 0, 0});
+    QVERIFY(!estimate->showsNote());
+    const QString tie = estimate->verdictLabel()->text();
+    QVERIFY2(tie.startsWith(QStringLiteral("最も可能性が高い設定: 設定1・2・3・4・5・6が同率(各16.67%)　期待機械割: ")),
+             qPrintable(tie));
+    for (int s = 0; s < 6; ++s)
+        QVERIFY(estimate->posteriorBars()->isBarSelected(s));
+
+    estimate->showCounts(BonusCounts{1, 1, 0});
+    const int single = estimate->estimate()->mostLikely;
+    QCOMPARE(single, 6);
+    QVERIFY2(estimate->verdictLabel()->text().startsWith(QStringLiteral("最も可能性が高い設定: 設定6(")),
+             qPrintable(estimate->verdictLabel()->text()));
+    for (int s = 0; s < 6; ++s)
+        QCOMPARE(estimate->posteriorBars()->isBarSelected(s), s == 5);
 }
 
 void AnalysisWindowTest::theoryTableShowsTheExactFigures()
@@ -665,7 +688,9 @@ void AnalysisWindowTest::payoutRateIntervalOfAHandCase()
     const PayoutRateInterval interval = payoutRateInterval(rows);
     QCOMPARE(interval.rate, 1.05);
     QVERIFY(std::abs(interval.se - 0.075) < 1e-15);
-    QVERIFY(std::abs(interval.low - (1.05 - kNormalQuantile95 * 0.075)) < 1e-15);
+    // Two runs: Student's t with one degree of freedom, 12.7062047361747.
+    QVERIFY(std::abs(interval.low - (1.05 - 12.7062047361747 * 0.075)) < 1e-12);
+    QVERIFY(std::abs(interval.high - (1.05 + 12.7062047361747 * 0.075)) < 1e-12);
     QVERIFY(std::isnan(payoutRateInterval(std::vector<RunRow>{rows[0]}).se));
     QVERIFY(std::isnan(payoutRateInterval({}).rate));
     QCOMPARE(payoutRateInterval(rows).rate, summarizeRuns(rows).payoutRate);
