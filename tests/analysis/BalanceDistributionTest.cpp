@@ -16,6 +16,7 @@
 #include "analysis/AnalysisErrors.h"
 #include "analysis/FourierTransform.h"
 #include "analysis/GameDistribution.h"
+#include "analysis/ManyRuns.h"
 #include "analysis/Theory.h"
 #include "model/MachineNumbers.h"
 #include "model/Slot.h"
@@ -287,6 +288,59 @@ TEST(FourierTransformTest, ForwardIsTheDefiningSumAndInverseUndoesIt)
         for (std::size_t n = 0; n < length; ++n)
             EXPECT_LE(std::abs(transform[n] - values[n]), 1e-14) << length;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Many simulated runs agree with the exact distribution within 4 standard errors: the mean, the
+// share of runs ahead, and at each percentile the exact probability of the simulated value
+// (binomial error).
+void expectSimulationAgrees(const BalanceDistribution& exact, int setting, std::int32_t games)
+{
+    ManyRunsRequest request;
+    request.games = games;
+    request.runs = 100'000;
+    request.setting = setting;
+    request.seed = 4;
+    ManyRunsJob job(request);
+    job.run();
+    const StatsSummary summary = job.result().summary;
+    const double runs = static_cast<double>(summary.runs);
+    const std::string what = "setting " + std::to_string(setting) + ", " + std::to_string(games) + " games";
+
+    EXPECT_LE(std::abs(summary.balance.mean - exact.mean), 4 * exact.sd / std::sqrt(runs)) << what;
+    const double p = exact.probabilityOfProfit;
+    EXPECT_LE(std::abs(summary.probabilityOfProfit - p), 4 * std::sqrt(p * (1 - p) / runs)) << what;
+    for (std::size_t i = 0; i < kSummaryPercentiles.size(); ++i) {
+        const double q = kSummaryPercentiles[i] / 100.0;
+        const double allowed = 4 * std::sqrt(q * (1 - q) / runs);
+        const std::int64_t simulated = summary.balance.percentiles[i];
+        double atOrBelow = 0;
+        for (std::int64_t b = exact.first; b <= simulated; ++b)
+            atOrBelow += exact.probability(b);
+        const double below = atOrBelow - exact.probability(simulated);
+        EXPECT_GE(atOrBelow, q - allowed) << what << ", percentile " << kSummaryPercentiles[i];
+        EXPECT_LE(below, q + allowed) << what << ", percentile " << kSummaryPercentiles[i];
+    }
+}
+
+TEST(BalanceDistributionTest, SimulatedRunsAgreeWithTheExactDistribution)
+{
+    expectSimulationAgrees(balanceDistribution(4, 100), 4, 100);
+    expectSimulationAgrees(balanceDistribution(6, 1000), 6, 1000);
+    // A drawn setting is the equal mixture of the six.
+    SettingWeights equal;
+    equal.fill(1.0 / 6);
+    expectSimulationAgrees(mixBalanceDistributions(settingBalanceDistributions(300), equal), kDrawnSetting, 300);
+}
+
+// The figures a player who plays a bonus won on the last game out gets at setting 4.
+TEST(BalanceDistributionTest, ShortRunsAtSettingFourPlayTheLastBonusOut)
+{
+    EXPECT_NEAR(balanceDistribution(4, 1).mean, 0.1035, 5e-5);
+    EXPECT_NEAR(balanceDistribution(4, 100).mean, 50.848, 5e-4);
 }
 
 } // namespace
