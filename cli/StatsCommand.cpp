@@ -107,9 +107,14 @@ int statsCommand(const StatsOptions& options, std::ostream& out, std::ostream& e
         writeStatsCsv(csvFile->stream(), result.rows);
         csvFile->commit();
     }
-    if (options.json)
+    if (options.json) {
         printJson(out, summaryJson(result.summary));
-    else
-        printSummaryText(out, result.summary, seedFromClock ? " (from the clock)" : "");
+    } else {
+        // A fixed setting has an exact answer to hold the simulation against.
+        std::optional<BalanceDistribution> exact;
+        if (request.setting != kDrawnSetting && request.games <= kMaxDistributionGames)
+            exact = balanceDistribution(request.setting, request.games);
+        printSummaryText(out, result.summary, seedFromClock ? " (from the clock)" : "", exact ? &*exact : nullptr);
+    }
     return kCliOk;
 }

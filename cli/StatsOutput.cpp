@@ -37,7 +37,8 @@ Json summaryJson(const StatsSummary& summary)
     };
 }
 
-void printSummaryText(std::ostream& out, const StatsSummary& summary, const std::string& seedNote)
+void printSummaryText(std::ostream& out, const StatsSummary& summary, const std::string& seedNote,
+                      const BalanceDistribution* exact)
 {
     out << summary.runs << " runs of " << summary.games << " games, seed " << summary.seed << seedNote << '\n';
     out << "Runs per setting:";
@@ -75,7 +76,13 @@ void printSummaryText(std::ostream& out, const StatsSummary& summary, const std:
     }
     percentiles.print(out);
     out << '\n';
-    out << "P(balance > 0): " << fixedText(summary.probabilityOfProfit, 4) << '\n';
+    out << "P(balance > 0): " << fixedText(summary.probabilityOfProfit, 4);
+    if (exact)
+        out << " (exact " << fixedText(exact->probabilityOfProfit, 4) << ")";
+    out << '\n';
+    if (exact)
+        out << "Mean balance: " << fixedText(summary.balance.mean, 2) << " medals (exact " << fixedText(exact->mean, 2)
+            << ")\n";
     out << "Payout rate: " << percentText(summary.payoutRate) << " (total payout " << summary.totalPayout
         << " / total bet " << summary.totalBet << " medals)\n";
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "analysis/BalanceDistribution.h"
 #include "analysis/SettingEstimate.h"
 #include "analysis/Theory.h"
 #include "cli/CliCommands.h"
@@ -313,6 +315,21 @@ TEST_F(AnalysisCliTest, StatsDefaultsAndLimitsAreThoseTheHelpStates)
     const std::vector<std::string> maxLines = csvLines(bytesOf(path("max.csv")));
     ASSERT_EQ(maxLines.size(), 3u);
     EXPECT_EQ(maxLines[1].substr(0, expectedStart.size()), expectedStart) << maxLines[1];
+}
+
+// A fixed setting's text holds the simulation against the exact mean and P(balance > 0); a drawn
+// setting's has no single exact answer to show.
+TEST_F(AnalysisCliTest, StatsTextShowsTheExactFiguresOfAFixedSetting)
+{
+    const BalanceDistribution exact = balanceDistribution(5, 400);
+    const std::string text = ok({"stats", "--games", "400", "--runs", "50", "--setting", "5", "--seed", "9"});
+    std::ostringstream probability, mean;
+    probability << std::fixed << std::setprecision(4) << exact.probabilityOfProfit;
+    mean << std::fixed << std::setprecision(2) << exact.mean;
+    EXPECT_NE(text.find("(exact " + probability.str() + ")"), std::string::npos) << text;
+    EXPECT_NE(text.find("(exact " + mean.str() + ")"), std::string::npos) << text;
+    EXPECT_EQ(ok({"stats", "--games", "400", "--runs", "50", "--setting", "?", "--seed", "9"}).find("exact"),
+              std::string::npos);
 }
 
 TEST_F(AnalysisCliTest, StatsAreTheSameOnAnyThreadsAndAcrossMergedShards)
