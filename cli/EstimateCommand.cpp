@@ -10,8 +10,6 @@
 #include "cli/JsonText.h"
 #include "cli/OptionValues.h"
 #include "cli/TextTable.h"
-#include "record/SimFile.h"
-#include "report/RunTally.h"
 
 namespace {
 
@@ -20,13 +18,8 @@ BonusCounts countsOf(const EstimateOptions& options)
     const bool anyCount = options.games || options.big || options.reg;
     if (options.file && anyCount)
         throw CliUsageError("estimate takes a FILE or --games, --big and --reg, not both");
-    if (options.file) {
-        // Counted block by block as show counts, without keeping the records.
-        SimFileReader reader(*options.file);
-        const RunTally tally = tallySimFile(reader);
-        reader.checkShowable();
-        return {tally.gameCount(), tally.bigCount(), tally.regCount()};
-    }
+    if (options.file)
+        return simFileCounts(*options.file);
     if (!options.games || !options.big || !options.reg)
         throw CliUsageError("estimate needs a FILE, or all of --games, --big and --reg");
     BonusCounts counts;
