@@ -45,6 +45,19 @@ struct EstimateOptions
 // The setting posterior.
 int estimateCommand(const EstimateOptions& options, std::ostream& out);
 
+struct OutlookOptions
+{
+    std::optional<std::string> games;
+    // One of: a setting 1 to 6 or ?; counts "G,B,R"; a .sim file to count.
+    std::optional<std::string> setting, observed, from;
+    std::optional<std::string> prior; // "p1,…,p6", with observed or from
+    std::optional<std::string> csv;   // a file, or "-" for the CSV instead of the summary on out
+    bool json = false;
+};
+// The exact distribution of the balance after the next N games, at a setting or at the mixture
+// of settings the counts point to.
+int outlookCommand(const OutlookOptions& options, std::ostream& out);
+
 struct StatsOptions
 {
     std::optional<std::string> games;
