@@ -175,6 +175,10 @@ public:
         addText(*estimate_, estimateBig_, "--big", "BIGs won, B", "B");
         addText(*estimate_, estimateReg_, "--reg", "REGs won, R", "R");
         addText(*estimate_, estimatePrior_, "--prior", "Prior weights p1,...,p6 (default uniform)", "P1,...,P6");
+        addText(*estimate_, estimateCsv_, "--csv",
+                "A hall's CSV naming games, big and reg (- reads stdin): one posterior per row, as CSV", "FILE");
+        addText(*estimate_, estimateNext_, "--next",
+                "With --csv, add the mean balance and P(balance > 0) of each machine's next N games", "N");
         estimate_->add_flag("--json", estimate.json, "Print JSON");
 
         outlook_ = app_.add_subcommand("outlook", "The exact distribution of the balance after the next N games");
@@ -225,7 +229,7 @@ public:
         app_.parse(reversed);
     }
 
-    int dispatch(std::ostream& out, std::ostream& err)
+    int dispatch(std::istream& in, std::ostream& out, std::ostream& err)
     {
         if (run_->parsed()) {
             RunOptions run;
@@ -250,6 +254,9 @@ public:
             estimate.big = estimateBig_.value();
             estimate.reg = estimateReg_.value();
             estimate.prior = estimatePrior_.value();
+            estimate.csv = estimateCsv_.value();
+            estimate.next = estimateNext_.value();
+            estimate.input = &in;
             return estimateCommand(estimate, out);
         }
         if (outlook_->parsed()) {
@@ -342,7 +349,7 @@ private:
     bool showGames_ = false;
     bool showJson_ = false;
     std::string estimateFile_;
-    TextOption estimateGames_, estimateBig_, estimateReg_, estimatePrior_;
+    TextOption estimateGames_, estimateBig_, estimateReg_, estimatePrior_, estimateCsv_, estimateNext_;
     TextOption outlookGames_, outlookSetting_, outlookObserved_, outlookFrom_, outlookPrior_, outlookCsv_;
     TextOption statsGames_, statsRuns_, statsSetting_, statsSeed_, statsThreads_, statsShard_, statsCsv_;
     TextOption exportOut_;
@@ -351,6 +358,11 @@ private:
 } // namespace
 
 int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    return runCli(arguments, std::cin, out, err);
+}
+
+int runCli(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out, std::ostream& err)
 {
     try {
         CommandLine commandLine;
@@ -369,7 +381,7 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
             err << "dizaruvad-cli: " << commandLine.describe(error) << '\n';
             return kCliBadInput;
         }
-        return commandLine.dispatch(out, err);
+        return commandLine.dispatch(in, out, err);
     } catch (const CliUsageError& error) {
         err << "dizaruvad-cli: " << error.what() << '\n';
     } catch (const AnalysisInputError& error) {

@@ -13,3 +13,5 @@ inline constexpr int kCliBadInput = 2;
 // Returns the exit code: 0 on success, 2 for bad input or a file that cannot be written or read,
 // 130 for a stats job stopped by Ctrl-C. Defined in CliApp.cpp.
 int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+// The same with in as standard input (estimate --csv -).
+int runCli(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out, std::ostream& err);

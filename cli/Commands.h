@@ -40,9 +40,13 @@ struct EstimateOptions
     std::optional<std::string> file; // counts from a .sim file, or:
     std::optional<std::string> games, big, reg;
     std::optional<std::string> prior; // "p1,…,p6"
+    // Or a hall's CSV, "-" for standard input: one posterior per row, printed as CSV (or JSON).
+    std::optional<std::string> csv;
+    std::optional<std::string> next; // with csv: the outlook of each machine's next N games
+    std::istream* input = nullptr;   // standard input for csv "-"; std::cin when not set
     bool json = false;
 };
-// The setting posterior.
+// The setting posterior, of one machine or of every row of a hall's CSV.
 int estimateCommand(const EstimateOptions& options, std::ostream& out);
 
 struct OutlookOptions

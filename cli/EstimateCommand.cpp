@@ -1,4 +1,4 @@
-// dizaruvad-cli estimate: which setting the counts point to.
+// dizaruvad-cli estimate: which setting the counts point to, for one machine or a hall of them.
 #include <cstdint>
 #include <ostream>
 #include <span>
@@ -7,6 +7,7 @@
 #include "cli/CliErrors.h"
 #include "cli/Commands.h"
 #include "cli/FileTally.h"
+#include "cli/HallEstimate.h"
 #include "cli/JsonText.h"
 #include "cli/OptionValues.h"
 #include "cli/TextTable.h"
@@ -33,6 +34,10 @@ BonusCounts countsOf(const EstimateOptions& options)
 
 int estimateCommand(const EstimateOptions& options, std::ostream& out)
 {
+    if (options.csv)
+        return hallEstimateCommand(options, out);
+    if (options.next)
+        throw CliUsageError("--next goes with --csv; for one machine, outlook --observed G,B,R --games N");
     const BonusCounts counts = countsOf(options);
     std::optional<SettingPrior> prior;
     if (options.prior)

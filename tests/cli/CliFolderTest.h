@@ -26,11 +26,12 @@ class CliFolderTest : public ::testing::Test
 protected:
     explicit CliFolderTest(const std::string& folderTag) : scratch_(folderTag), folder(scratch_.path()) {}
 
+    // Runs a command with `in` as its standard input.
     int cli(std::vector<std::string> arguments)
     {
         out.str({});
         err.str({});
-        return runCli(arguments, out, err);
+        return runCli(arguments, in, out, err);
     }
 
     // Runs a command that must succeed and returns its stdout.
@@ -59,6 +60,7 @@ private:
 
 protected:
     const std::filesystem::path folder;
+    std::istringstream in;
     std::ostringstream out;
     std::ostringstream err;
 };
