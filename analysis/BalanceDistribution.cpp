@@ -43,10 +43,18 @@ GameParts gameParts(const NormalGameDistribution& game)
     return parts;
 }
 
-// log E[e^(tX)], shifted by the largest exponent so that nothing overflows.
+// log E[e^(tX)], shifted by the largest exponent so that nothing overflows. The largest is taken
+// over the values X can take: a distribution's ends may hold probability 0 (a payout no game
+// reaches), and shifted by one of those, every term could underflow to a sum of 0 and a log of −∞.
 double logMomentGenerating(const IntegerDistribution& d, double t)
 {
-    const double top = t * static_cast<double>(t >= 0 ? d.last() : d.first);
+    std::size_t low = 0;
+    std::size_t high = d.probabilities.size() - 1;
+    while (low < high && !(d.probabilities[low] > 0))
+        ++low;
+    while (high > low && !(d.probabilities[high] > 0))
+        --high;
+    const double top = t * static_cast<double>(d.first + static_cast<std::int64_t>(t >= 0 ? high : low));
     double sum = 0;
     for (std::size_t i = 0; i < d.probabilities.size(); ++i)
         if (d.probabilities[i] > 0)

@@ -225,6 +225,20 @@ TEST(BalanceDistributionTest, LongRunsKeepTheirMeanAndTotal)
     }
 }
 
+// The lower end of the kept range comes from the tail bound as the upper one does, not from the
+// lowest balance the tables allow: a run below −3N needs a BIG that loses medals, which takes
+// almost every one of its games missing, far rarer than anything kept.
+TEST(BalanceDistributionTest, KeepsOnlyTheBalancesThatMatter)
+{
+    for (const int setting : {1, 6}) {
+        for (const std::int64_t games : {1, 2, 40, 300, 5000}) {
+            const BalanceDistribution d = balanceDistribution(setting, games);
+            EXPECT_GE(d.first, -kBet * games - 10) << setting << ", " << games;
+            EXPECT_LT(d.probabilities.front(), 1e-15) << setting << ", " << games;
+        }
+    }
+}
+
 TEST(BalanceDistributionTest, MixtureIsTheWeightedSum)
 {
     const auto all = settingBalanceDistributions(30);
