@@ -131,7 +131,8 @@ void describeProbabilities(BalanceDistribution& d)
     for (std::size_t i = 0; i < d.probabilities.size(); ++i)
         if (d.first + static_cast<std::int64_t>(i) > 0)
             profit += d.probabilities[i];
-    d.probabilityOfProfit = static_cast<double>(profit);
+    // A sum of probabilities that sum to 1 can still round past it.
+    d.probabilityOfProfit = std::min(1.0, static_cast<double>(profit));
 
     long double cumulative = 0;
     std::size_t next = 0;
@@ -208,7 +209,9 @@ BalanceDistribution balanceDistribution(int setting, std::int64_t games, bool fi
 
     d.first = lowest;
     d.probabilities.resize(span);
-    double total = 0;
+    // Summed in long double, as describeProbabilities sums: a double sum of a million terms is off
+    // by some 10^−13, enough for P(balance > 0) to come out above 1.
+    long double total = 0;
     for (std::size_t i = 0; i < span; ++i) {
         const std::int64_t s = lowest + static_cast<std::int64_t>(i) - sum.start;
         const double p = values[static_cast<std::size_t>((s % length + length) % length)].real();
@@ -218,7 +221,7 @@ BalanceDistribution balanceDistribution(int setting, std::int64_t games, bool fi
     }
     // What is left off is below 10^−20: the kept probabilities sum to 1 but for rounding.
     for (double& p : d.probabilities)
-        p /= total;
+        p = static_cast<double>(p / total);
     describeProbabilities(d);
     return d;
 }
