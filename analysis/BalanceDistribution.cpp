@@ -43,10 +43,18 @@ GameParts gameParts(const NormalGameDistribution& game)
     return parts;
 }
 
-// log E[e^(tX)], shifted by the largest exponent so that nothing overflows.
+// log E[e^(tX)], shifted by the largest exponent so that nothing overflows. The largest is taken
+// over the values X can take: a distribution's ends may hold probability 0 (a payout no game
+// reaches), and shifted by one of those, every term could underflow to a sum of 0 and a log of −∞.
 double logMomentGenerating(const IntegerDistribution& d, double t)
 {
-    const double top = t * static_cast<double>(t >= 0 ? d.last() : d.first);
+    std::size_t low = 0;
+    std::size_t high = d.probabilities.size() - 1;
+    while (low < high && !(d.probabilities[low] > 0))
+        ++low;
+    while (high > low && !(d.probabilities[high] > 0))
+        --high;
+    const double top = t * static_cast<double>(d.first + static_cast<std::int64_t>(t >= 0 ? high : low));
     double sum = 0;
     for (std::size_t i = 0; i < d.probabilities.size(); ++i)
         if (d.probabilities[i] > 0)
@@ -123,7 +131,8 @@ void describeProbabilities(BalanceDistribution& d)
     for (std::size_t i = 0; i < d.probabilities.size(); ++i)
         if (d.first + static_cast<std::int64_t>(i) > 0)
             profit += d.probabilities[i];
-    d.probabilityOfProfit = static_cast<double>(profit);
+    // A sum of probabilities that sum to 1 can still round past it.
+    d.probabilityOfProfit = std::min(1.0, static_cast<double>(profit));
 
     long double cumulative = 0;
     std::size_t next = 0;
@@ -201,7 +210,9 @@ BalanceDistribution balanceDistribution(int setting, std::int64_t games, bool fi
 
     d.first = lowest;
     d.probabilities.resize(span);
-    double total = 0;
+    // Summed in long double, as describeProbabilities sums: a double sum of a million terms is off
+    // by some 10^−13, enough for P(balance > 0) to come out above 1.
+    long double total = 0;
     for (std::size_t i = 0; i < span; ++i) {
         const std::int64_t s = lowest + static_cast<std::int64_t>(i) - sum.start;
         const double p = values[static_cast<std::uint64_t>(s) & mask].real();
@@ -211,7 +222,7 @@ BalanceDistribution balanceDistribution(int setting, std::int64_t games, bool fi
     }
     // What is left off is below 10^−17: the kept probabilities sum to 1 but for rounding.
     for (double& p : d.probabilities)
-        p /= total;
+        p = static_cast<double>(p / total);
     describeProbabilities(d);
     return d;
 }

@@ -13,6 +13,7 @@
 #include <ostream>
 
 #include "analysis/AnalysisErrors.h"
+#include "analysis/BalanceDistribution.h"
 #include "cli/CliCommands.h"
 #include "cli/CliErrors.h"
 #include "cli/Commands.h"
@@ -58,6 +59,11 @@ private:
     struct sigaction previous_ = {};
     bool installed_ = false;
 };
+
+// What a run of N games is, for the commands that work out its balance.
+constexpr const char* kRunDefinition =
+    "A run of N games is N normal games on a fresh machine (the first game takes a bet). A bonus won on the N-th "
+    "game is played out: its games, medals and bets count, its games are not among the N.";
 
 std::string oneLine(std::string text)
 {
@@ -137,8 +143,8 @@ public:
     {
         app_.name("dizaruvad-cli");
         app_.description("Command-line companion of Dizaruvad: plays runs of the pachislot machine, shows and "
-                         "exports .sim files, and works out the machine's figures, its setting and the statistics "
-                         "of many runs.");
+                         "exports .sim files, and works out the machine's figures, its setting, the outlook of its "
+                         "next games and the statistics of many runs.");
         app_.set_version_flag("--version", std::string("dizaruvad-cli ") + DIZARUVAD_VERSION,
                               "Print the version and exit");
         app_.require_subcommand(1);
@@ -169,7 +175,27 @@ public:
         addText(*estimate_, estimateBig_, "--big", "BIGs won, B", "B");
         addText(*estimate_, estimateReg_, "--reg", "REGs won, R", "R");
         addText(*estimate_, estimatePrior_, "--prior", "Prior weights p1,...,p6 (default uniform)", "P1,...,P6");
+        addText(*estimate_, estimateCsv_, "--csv",
+                "A hall's CSV naming games, big and reg (- reads stdin): one posterior per row, as CSV", "FILE");
+        addText(*estimate_, estimateNext_, "--next",
+                "With --csv, add the mean balance and P(balance > 0) of each machine's next N games", "N");
         estimate_->add_flag("--json", estimate.json, "Print JSON");
+
+        outlook_ = app_.add_subcommand("outlook", "The exact distribution of the balance after the next N games");
+        outlook_->footer(kRunDefinition);
+        addText(*outlook_, outlookGames_, "--games",
+                "Normal games to come, N (1 to " + std::to_string(kMaxDistributionGames) + ")", "N")
+            ->required();
+        addText(*outlook_, outlookSetting_, "--setting", "At setting 1 to 6, or ? for each equally likely", "S");
+        addText(*outlook_, outlookObserved_, "--observed", "At the setting posterior of G games with B BIGs and R REGs",
+                "G,B,R");
+        addText(*outlook_, outlookFrom_, "--from", "At the setting posterior of the counts of a .sim file", "FILE");
+        addText(*outlook_, outlookPrior_, "--prior", "Prior weights p1,...,p6 of the posterior (default uniform)",
+                "P1,...,P6");
+        addText(*outlook_, outlookCsv_, "--csv",
+                "Write balance,probability for every balance to this CSV file (- prints it instead of the summary)",
+                "FILE");
+        outlook_->add_flag("--json", outlook.json, "Print the summary as JSON");
 
         stats_ = app_.add_subcommand("stats", "Many runs of N games on every core: mean, spread, percentiles");
         addText(*stats_, statsGames_, "--games", "Normal games per run, N", "N")->required();
@@ -208,7 +234,7 @@ public:
         app_.parse(reversed);
     }
 
-    int dispatch(std::ostream& out, std::ostream& err)
+    int dispatch(std::istream& in, std::ostream& out, std::ostream& err)
     {
         if (run_->parsed()) {
             RunOptions run;
@@ -233,7 +259,19 @@ public:
             estimate.big = estimateBig_.value();
             estimate.reg = estimateReg_.value();
             estimate.prior = estimatePrior_.value();
+            estimate.csv = estimateCsv_.value();
+            estimate.next = estimateNext_.value();
+            estimate.input = &in;
             return estimateCommand(estimate, out);
+        }
+        if (outlook_->parsed()) {
+            outlook.games = outlookGames_.value();
+            outlook.setting = outlookSetting_.value();
+            outlook.observed = outlookObserved_.value();
+            outlook.from = outlookFrom_.value();
+            outlook.prior = outlookPrior_.value();
+            outlook.csv = outlookCsv_.value();
+            return outlookCommand(outlook, out);
         }
         if (stats_->parsed()) {
             stats.games = statsGames_.value();
@@ -294,6 +332,7 @@ public:
 
     TheoryOptions theory;
     EstimateOptions estimate;
+    OutlookOptions outlook;
     StatsOptions stats;
     SummarizeOptions summarize;
     ExportOptions exportOptions;
@@ -304,6 +343,7 @@ private:
     CLI::App* show_ = nullptr;
     CLI::App* theory_ = nullptr;
     CLI::App* estimate_ = nullptr;
+    CLI::App* outlook_ = nullptr;
     CLI::App* stats_ = nullptr;
     CLI::App* summarize_ = nullptr;
     CLI::App* export_ = nullptr;
@@ -314,7 +354,8 @@ private:
     bool showGames_ = false;
     bool showJson_ = false;
     std::string estimateFile_;
-    TextOption estimateGames_, estimateBig_, estimateReg_, estimatePrior_;
+    TextOption estimateGames_, estimateBig_, estimateReg_, estimatePrior_, estimateCsv_, estimateNext_;
+    TextOption outlookGames_, outlookSetting_, outlookObserved_, outlookFrom_, outlookPrior_, outlookCsv_;
     TextOption statsGames_, statsRuns_, statsSetting_, statsSeed_, statsThreads_, statsShard_, statsCsv_;
     TextOption exportOut_;
 };
@@ -322,6 +363,11 @@ private:
 } // namespace
 
 int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    return runCli(arguments, std::cin, out, err);
+}
+
+int runCli(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out, std::ostream& err)
 {
     try {
         CommandLine commandLine;
@@ -340,7 +386,7 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
             err << "dizaruvad-cli: " << commandLine.describe(error) << '\n';
             return kCliBadInput;
         }
-        return commandLine.dispatch(out, err);
+        return commandLine.dispatch(in, out, err);
     } catch (const CliUsageError& error) {
         err << "dizaruvad-cli: " << error.what() << '\n';
     } catch (const AnalysisInputError& error) {

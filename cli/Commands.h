@@ -40,10 +40,27 @@ struct EstimateOptions
     std::optional<std::string> file; // counts from a .sim file, or:
     std::optional<std::string> games, big, reg;
     std::optional<std::string> prior; // "p1,…,p6"
+    // Or a hall's CSV, "-" for standard input: one posterior per row, printed as CSV (or JSON).
+    std::optional<std::string> csv;
+    std::optional<std::string> next; // with csv: the outlook of each machine's next N games
+    std::istream* input = nullptr;   // standard input for csv "-"; std::cin when not set
     bool json = false;
 };
-// The setting posterior.
+// The setting posterior, of one machine or of every row of a hall's CSV.
 int estimateCommand(const EstimateOptions& options, std::ostream& out);
+
+struct OutlookOptions
+{
+    std::optional<std::string> games;
+    // One of: a setting 1 to 6 or ?; counts "G,B,R"; a .sim file to count.
+    std::optional<std::string> setting, observed, from;
+    std::optional<std::string> prior; // "p1,…,p6", with observed or from
+    std::optional<std::string> csv;   // a file, or "-" for the CSV instead of the summary on out
+    bool json = false;
+};
+// The exact distribution of the balance after the next N games, at a setting or at the mixture
+// of settings the counts point to.
+int outlookCommand(const OutlookOptions& options, std::ostream& out);
 
 struct StatsOptions
 {

@@ -1,4 +1,4 @@
-// dizaruvad-cli estimate: which setting the counts point to.
+// dizaruvad-cli estimate: which setting the counts point to, for one machine or a hall of them.
 #include <cstdint>
 #include <ostream>
 #include <span>
@@ -9,11 +9,10 @@
 #include "cli/CliErrors.h"
 #include "cli/Commands.h"
 #include "cli/FileTally.h"
+#include "cli/HallEstimate.h"
 #include "cli/JsonText.h"
 #include "cli/OptionValues.h"
 #include "cli/TextTable.h"
-#include "record/SimFile.h"
-#include "report/RunTally.h"
 
 namespace {
 
@@ -22,13 +21,8 @@ BonusCounts countsOf(const EstimateOptions& options)
     const bool anyCount = options.games || options.big || options.reg;
     if (options.file && anyCount)
         throw CliUsageError("estimate takes a FILE or --games, --big and --reg, not both");
-    if (options.file) {
-        // Counted block by block as show counts, without keeping the records.
-        SimFileReader reader(*options.file);
-        const RunTally tally = tallySimFile(reader);
-        reader.checkShowable();
-        return {tally.gameCount(), tally.bigCount(), tally.regCount()};
-    }
+    if (options.file)
+        return simFileCounts(*options.file);
     if (!options.games || !options.big || !options.reg)
         throw CliUsageError("estimate needs a FILE, or all of --games, --big and --reg");
     BonusCounts counts;
@@ -54,6 +48,10 @@ std::string settingList(const std::vector<int>& settings)
 
 int estimateCommand(const EstimateOptions& options, std::ostream& out)
 {
+    if (options.csv)
+        return hallEstimateCommand(options, out);
+    if (options.next)
+        throw CliUsageError("--next goes with --csv; for one machine, outlook --observed G,B,R --games N");
     const BonusCounts counts = countsOf(options);
     std::optional<SettingPrior> prior;
     if (options.prior)

@@ -74,3 +74,11 @@ RunTally tallySimFile(SimFileReader& reader, std::size_t splitRecords)
     tally.append(laterTally);
     return tally;
 }
+
+BonusCounts simFileCounts(const std::string& path)
+{
+    SimFileReader reader(path);
+    const RunTally tally = tallySimFile(reader);
+    reader.checkShowable();
+    return {tally.gameCount(), tally.bigCount(), tally.regCount()};
+}

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
+#include "analysis/SettingEstimate.h"
 #include "record/SimFile.h"
 #include "report/RunTally.h"
 
@@ -14,3 +16,7 @@ constexpr std::size_t kSplitTallyRecords = std::size_t{1} << 18;
 // is read on the calling thread. Throws what reading throws, after the second thread, if any,
 // has ended. The caller checks reader.checkShowable() after.
 RunTally tallySimFile(SimFileReader& reader, std::size_t splitRecords = kSplitTallyRecords);
+
+// G, B and R of a .sim file as show counts them, for the setting posterior: the file is counted
+// block by block without keeping its records. Throws what reading and checking the file throw.
+BonusCounts simFileCounts(const std::string& path);

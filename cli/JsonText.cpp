@@ -41,10 +41,7 @@ void append(std::string& text, const Json& value)
             text += "null";
             break;
         }
-        // std::to_chars without a precision gives the shortest text that round-trips.
-        char buffer[32];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-        text.append(buffer, result.ptr);
+        appendShortestText(text, number);
         break;
     }
     default:
@@ -55,6 +52,14 @@ void append(std::string& text, const Json& value)
 }
 
 } // namespace
+
+void appendShortestText(std::string& text, double value)
+{
+    // std::to_chars without a precision gives the shortest text that round-trips.
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    text.append(buffer, result.ptr);
+}
 
 std::string jsonText(const Json& value)
 {

@@ -11,6 +11,10 @@
 // Keeps keys in insertion order, so the output reads in the order the issue lists the fields.
 using Json = nlohmann::ordered_json;
 
+// Appends the shortest text of a finite double that reads back to the same value, as JSON holds
+// doubles; the command line's CSV tables write their doubles with it too.
+void appendShortestText(std::string& text, double value);
+
 // The compact text of value, without a line end.
 std::string jsonText(const Json& value);
 // The same, then a line end.

@@ -71,6 +71,23 @@ ShardValue shardValue(const std::string& option, const std::string& text)
     return shard;
 }
 
+std::array<std::int64_t, 3> observedCountsValue(const std::string& option, const std::string& text)
+{
+    static constexpr const char* kNames[] = {"G", "B", "R"};
+    std::array<std::int64_t, 3> counts{};
+    std::string_view rest = text;
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        const std::size_t comma = rest.find(',');
+        if ((comma == std::string_view::npos) != (i == counts.size() - 1))
+            throw CliUsageError(option + " '" + text + "' is not three whole numbers G,B,R");
+        const std::string item(rest.substr(0, comma));
+        counts[i] = wholeNumberValue(option + " " + kNames[i], item, 0, INT64_MAX);
+        if (comma != std::string_view::npos)
+            rest.remove_prefix(comma + 1);
+    }
+    return counts;
+}
+
 std::array<double, 6> priorValue(const std::string& option, const std::string& text)
 {
     std::array<double, 6> prior{};

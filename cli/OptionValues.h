@@ -19,5 +19,8 @@ struct ShardValue
     std::int64_t count = 1;
 };
 ShardValue shardValue(const std::string& option, const std::string& text);
+// "G,B,R": games, BIGs and REGs, three comma-separated whole numbers of 0 or more. Whether they
+// fit together (B + R at most G) is for the posterior to check.
+std::array<std::int64_t, 3> observedCountsValue(const std::string& option, const std::string& text);
 // Six comma-separated non-negative numbers, not all zero.
 std::array<double, 6> priorValue(const std::string& option, const std::string& text);

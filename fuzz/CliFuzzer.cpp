@@ -30,7 +30,8 @@ std::vector<std::string> split(const std::string& text, char separator)
     }
 }
 
-// Games a command would play: --games times --runs, as far as the arguments tell.
+// Games a command would play or work out: --games (or --next) times --runs, as far as the
+// arguments tell.
 long long gamesAsked(const std::vector<std::string>& arguments)
 {
     long long games = 1;
@@ -39,7 +40,7 @@ long long gamesAsked(const std::vector<std::string>& arguments)
         const auto value = parseWholeNumber(text);
         if (!value)
             return;
-        if (name == "--games")
+        if (name == "--games" || name == "--next")
             games = *value;
         else if (name == "--runs")
             runs = *value;
@@ -76,8 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<std::string> arguments = line.empty() ? std::vector<std::string>{} : split(line, '\0');
         if (gamesAsked(arguments) > 20000)
             continue;
+        // Standard input is empty: a command that reads it (estimate --csv -) must not wait.
+        std::istringstream in;
         std::ostringstream out, err;
-        const int code = runCli(arguments, out, err);
+        const int code = runCli(arguments, in, out, err);
         // Success prints something; failure is one line on stderr and exit code 2.
         if (code == kCliOk
                 ? out.str().empty()

@@ -205,7 +205,8 @@ TEST(BalanceDistributionTest, BigNetMedalsMatchBigsTheMachinePlays)
 }
 
 // The mean is N games' change less the replay's waiver the run's last game leaves unused, and
-// the probabilities keep it at a million games: the transform's rounding stays small.
+// the probabilities keep it at a million games: the transform's rounding stays small, and they sum
+// to 1 but for the last bits.
 TEST(BalanceDistributionTest, LongRunsKeepTheirMeanAndTotal)
 {
     for (const auto& [setting, games] : {std::pair{1, std::int64_t{8000}}, std::pair{6, std::int64_t{1'000'000}}}) {
@@ -219,10 +220,25 @@ TEST(BalanceDistributionTest, LongRunsKeepTheirMeanAndTotal)
             total += d.probabilities[i];
             mean += d.probabilities[i] * static_cast<long double>(d.first + static_cast<std::int64_t>(i));
         }
-        EXPECT_NEAR(static_cast<double>(total), 1, 1e-9);
+        EXPECT_NEAR(static_cast<double>(total), 1, 1e-15);
         EXPECT_LE(std::abs(static_cast<double>(mean) - expected), 1e-9 * std::abs(expected)) << games;
+        EXPECT_LE(d.probabilityOfProfit, 1) << games;
         EXPECT_LT(d.percentiles.front(), d.mean);
         EXPECT_GT(d.percentiles.back(), d.mean);
+    }
+}
+
+// The lower end of the kept range comes from the tail bound as the upper one does, not from the
+// lowest balance the tables allow: a run below −3N needs a BIG that loses medals, which takes
+// almost every one of its games missing, far rarer than anything kept.
+TEST(BalanceDistributionTest, KeepsOnlyTheBalancesThatMatter)
+{
+    for (const int setting : {1, 6}) {
+        for (const std::int64_t games : {1, 2, 40, 300, 5000}) {
+            const BalanceDistribution d = balanceDistribution(setting, games);
+            EXPECT_GE(d.first, -kBet * games - 10) << setting << ", " << games;
+            EXPECT_LT(d.probabilities.front(), 1e-15) << setting << ", " << games;
+        }
     }
 }
 

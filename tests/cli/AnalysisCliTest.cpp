@@ -35,21 +35,11 @@ class AnalysisCliTest : public CliFolderTest
 {
 protected:
     AnalysisCliTest() : CliFolderTest("analysis-cli") {}
-
-    // Runs a command that must succeed and returns its stdout.
-    std::string ok(std::vector<std::string> arguments)
-    {
-        std::string shown;
-        for (const auto& argument : arguments)
-            shown += argument + " ";
-        EXPECT_EQ(cli(arguments), 0) << shown << ": " << err.str();
-        return out.str();
-    }
 };
 
 TEST_F(AnalysisCliTest, EveryCommandHasHelpAndTheProgramAVersion)
 {
-    for (const std::string command : {"run", "show", "theory", "estimate", "stats", "summarize", "export"}) {
+    for (const std::string command : {"run", "show", "theory", "estimate", "outlook", "stats", "summarize", "export"}) {
         const std::string help = ok({command, "--help"});
         EXPECT_NE(help.find("Usage: dizaruvad-cli " + command), std::string::npos) << help;
         EXPECT_TRUE(err.str().empty());
@@ -258,15 +248,6 @@ FileCounts countsOfFile(const std::string& file)
     counts.lastGameWinsABonus =
         !last.isBonusGame() && (last.normalResultHistory == NormalBig || last.normalResultHistory == NormalReg);
     return counts;
-}
-
-std::vector<std::string> csvLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 TEST_F(AnalysisCliTest, RunZeroOfStatsIsTheRunOfTheSameSeed)

@@ -26,11 +26,22 @@ class CliFolderTest : public ::testing::Test
 protected:
     explicit CliFolderTest(const std::string& folderTag) : scratch_(folderTag), folder(scratch_.path()) {}
 
+    // Runs a command with `in` as its standard input.
     int cli(std::vector<std::string> arguments)
     {
         out.str({});
         err.str({});
-        return runCli(arguments, out, err);
+        return runCli(arguments, in, out, err);
+    }
+
+    // Runs a command that must succeed and returns its stdout.
+    std::string ok(std::vector<std::string> arguments)
+    {
+        std::string shown;
+        for (const auto& argument : arguments)
+            shown += argument + " ";
+        EXPECT_EQ(cli(arguments), 0) << shown << ": " << err.str();
+        return out.str();
     }
 
     std::string path(const std::string& name) const { return (folder / name).string(); }
@@ -49,9 +60,20 @@ private:
 
 protected:
     const std::filesystem::path folder;
+    std::istringstream in;
     std::ostringstream out;
     std::ostringstream err;
 };
+
+// The lines of a text, without their line ends.
+inline std::vector<std::string> csvLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
 
 // A file made by hand: two misses, a REG won, its eight games, then one normal game after it,
 // then a BIG won on the last game.

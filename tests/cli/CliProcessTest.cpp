@@ -31,8 +31,10 @@ protected:
     void SetUp() override { fs::create_directories(folder / "work"); }
 
     // Starts the program with stdout on stdoutPath and stderr into a file of the test folder,
-    // with the interrupting signals at their defaults whatever the test runner set.
-    pid_t start(const std::vector<std::string>& arguments, const std::string& stdoutPath)
+    // with the interrupting signals at their defaults whatever the test runner set; stdin is
+    // stdinPath when given.
+    pid_t start(const std::vector<std::string>& arguments, const std::string& stdoutPath,
+                const std::string& stdinPath = {})
     {
         std::vector<std::string> words = {DIZARUVAD_CLI};
         words.insert(words.end(), arguments.begin(), arguments.end());
@@ -43,6 +45,8 @@ protected:
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        if (!stdinPath.empty())
+            posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, stdinPath.c_str(), O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -71,9 +75,9 @@ protected:
     }
 
     // The exit code, or 128 + the signal that ended the process, as a shell shows it.
-    int run(const std::vector<std::string>& arguments, const std::string& stdoutPath)
+    int run(const std::vector<std::string>& arguments, const std::string& stdoutPath, const std::string& stdinPath = {})
     {
-        const pid_t child = start(arguments, stdoutPath);
+        const pid_t child = start(arguments, stdoutPath, stdinPath);
         if (child < 0)
             return -1;
         const int status = waitFor(child);
@@ -132,6 +136,30 @@ TEST_F(CliProcessTest, BadInputKeepsItsExitCodeWhenStdoutFailsToo)
     EXPECT_EQ(run({"show", work("missing.sim")}, "/dev/full"), 2);
     const std::string message = textOf(errPath());
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+}
+
+TEST_F(CliProcessTest, EstimateReadsAHallFromStandardInput)
+{
+    std::ofstream(work("hall.csv"), std::ios::binary) << "machine,games,big,reg\r\n"
+                                                         "\"7, by the door\",3000,14,7\r\n"
+                                                         "8,8000,27,14\r\n";
+    const std::vector<std::string> fromFile = {"estimate", "--csv", work("hall.csv"), "--next", "500"};
+    const std::vector<std::string> fromStdin = {"estimate", "--csv", "-", "--next", "500"};
+    ASSERT_EQ(run(fromFile, work("file.out")), 0) << textOf(errPath());
+    ASSERT_EQ(run(fromStdin, work("stdin.out"), work("hall.csv")), 0) << textOf(errPath());
+    const std::string printed = textOf(work("stdin.out"));
+    EXPECT_EQ(printed, textOf(work("file.out")));
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 3) << printed;
+    EXPECT_EQ(printed.substr(0, printed.find(',', printed.find('\n'))), "machine,games,big,reg,p1,p2,p3,p4,p5,p6,"
+                                                                        "most_likely,p_high,expected_payout_rate,"
+                                                                        "next_mean,next_p_profit\n\"7");
+
+    // A bad last row: nothing on stdout, one line naming it.
+    std::ofstream(work("bad.csv"), std::ios::binary) << "games,big,reg\n10,1,1\n10,9,9\n";
+    EXPECT_EQ(run(fromStdin, work("stdin.out"), work("bad.csv")), 2);
+    EXPECT_EQ(textOf(work("stdin.out")), "");
+    EXPECT_EQ(textOf(errPath()),
+              "dizaruvad-cli: standard input line 3: BIG + REG (9 + 9) is more than the games played (10)\n");
 }
 
 TEST_F(CliProcessTest, ShowRefusesAFileBeyondMemoryBeforeReadingIt)
