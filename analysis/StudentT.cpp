@@ -16,8 +16,7 @@ constexpr double kNormal975 = 1.959963984540054;
 constexpr std::int64_t kExpansionFrom = 1000;
 
 // The continued fraction of the regularized incomplete beta function I_x(a, b) (modified Lentz),
-// for x below (a + 1) / (a + b + 2) where it converges fast; y is 1 − x, given apart so that it
-// keeps its precision when x is close to 1.
+// for x below (a + 1) / (a + b + 2) where it converges fast.
 double betaContinuedFraction(double a, double b, double x)
 {
     constexpr double kTiny = 1e-300;
@@ -29,26 +28,21 @@ double betaContinuedFraction(double a, double b, double x)
         d = kTiny;
     d = 1 / d;
     double h = d;
+    // One term of the fraction: the updated ratio of successive convergents.
+    auto term = [&](double numerator) {
+        d = 1 + numerator * d;
+        if (std::fabs(d) < kTiny)
+            d = kTiny;
+        c = 1 + numerator / c;
+        if (std::fabs(c) < kTiny)
+            c = kTiny;
+        d = 1 / d;
+        return d * c;
+    };
     for (int m = 1; m <= 100000; ++m) {
         const double m2 = 2.0 * m;
-        double aa = m * (b - m) * x / ((qam + m2) * (a + m2));
-        d = 1 + aa * d;
-        if (std::fabs(d) < kTiny)
-            d = kTiny;
-        c = 1 + aa / c;
-        if (std::fabs(c) < kTiny)
-            c = kTiny;
-        d = 1 / d;
-        h *= d * c;
-        aa = -(a + m) * (qab + m) * x / ((a + m2) * (qap + m2));
-        d = 1 + aa * d;
-        if (std::fabs(d) < kTiny)
-            d = kTiny;
-        c = 1 + aa / c;
-        if (std::fabs(c) < kTiny)
-            c = kTiny;
-        d = 1 / d;
-        const double step = d * c;
+        h *= term(m * (b - m) * x / ((qam + m2) * (a + m2)));
+        const double step = term(-(a + m) * (qab + m) * x / ((a + m2) * (qap + m2)));
         h *= step;
         if (std::fabs(step - 1) < kEpsilon)
             break;

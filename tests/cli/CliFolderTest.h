@@ -37,11 +37,28 @@ protected:
     // Runs a command that must succeed and returns its stdout.
     std::string ok(std::vector<std::string> arguments)
     {
+        EXPECT_EQ(cli(arguments), 0) << shownCommand(arguments) << ": " << err.str();
+        return out.str();
+    }
+
+    // Runs a command that must be refused as bad input: exit 2, one line on stderr that holds
+    // `expected`, nothing on stdout.
+    void expectRefused(const std::vector<std::string>& arguments, const std::string& expected)
+    {
+        const std::string shown = shownCommand(arguments);
+        EXPECT_EQ(cli(arguments), 2) << shown;
+        const std::string message = err.str();
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << shown << ": " << message;
+        EXPECT_NE(message.find(expected), std::string::npos) << shown << ": " << message;
+        EXPECT_TRUE(out.str().empty()) << shown;
+    }
+
+    static std::string shownCommand(const std::vector<std::string>& arguments)
+    {
         std::string shown;
         for (const auto& argument : arguments)
             shown += argument + " ";
-        EXPECT_EQ(cli(arguments), 0) << shown << ": " << err.str();
-        return out.str();
+        return shown;
     }
 
     std::string path(const std::string& name) const { return (folder / name).string(); }

@@ -231,16 +231,8 @@ TEST_F(HallEstimateCliTest, OptionsThatDoNotGoTogetherAreRefused)
         {{"estimate", "--csv", path("missing.csv")}, "missing.csv"},
         {{"estimate", "--csv", path("")}, "Is a directory"},
     };
-    for (const auto& c : cases) {
-        std::string shown;
-        for (const auto& argument : c.arguments)
-            shown += argument + " ";
-        EXPECT_EQ(cli(c.arguments), 2) << shown;
-        const std::string message = err.str();
-        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << shown << ": " << message;
-        EXPECT_NE(message.find(c.expected), std::string::npos) << shown << ": " << message;
-        EXPECT_TRUE(out.str().empty()) << shown;
-    }
+    for (const auto& c : cases)
+        expectRefused(c.arguments, c.expected);
 }
 
 } // namespace

@@ -252,15 +252,8 @@ TEST_F(OutlookCliTest, BadInputIsOneLineOnStderrAndWritesNothing)
         {{"outlook", "--games", "10", "--setting", "1", "--csv", "-", "--json"}, "--json"},
     };
     for (const auto& c : cases) {
-        std::string shown;
-        for (const auto& argument : c.arguments)
-            shown += argument + " ";
-        EXPECT_EQ(cli(c.arguments), 2) << shown;
-        const std::string message = err.str();
-        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << shown << ": " << message;
-        EXPECT_NE(message.find(c.expected), std::string::npos) << shown << ": " << message;
-        EXPECT_TRUE(out.str().empty()) << shown;
-        EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"notes.txt", "small.sim"})) << shown;
+        expectRefused(c.arguments, c.expected);
+        EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"notes.txt", "small.sim"})) << shownCommand(c.arguments);
     }
 }
 
