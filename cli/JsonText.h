@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-// Keeps keys in insertion order, so the output reads in the order the issue lists the fields.
+// Keeps keys in insertion order, so the output reads in the order each command documents them.
 using Json = nlohmann::ordered_json;
 
 // Appends the shortest text of a finite double that reads back to the same value, as JSON holds
