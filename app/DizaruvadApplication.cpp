@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "platform/TemporaryFile.h"
 #include "ui/PlatformText.h"
 
 namespace {
@@ -25,6 +26,9 @@ DizaruvadApplication::DizaruvadApplication(int&, char**, std::shared_ptr<UserDia
     setApplicationVersion(QStringLiteral(DIZARUVAD_VERSION));
     installFontSubstitutions();
     installJapanesePlatformTexts();
+    // A save cut short by Ctrl-C, a logout, a kill or a closed terminal leaves no temporary file
+    // beside its target. Installed after Qt has set up, so that nothing of Qt's replaces it.
+    removeTemporaryFilesOnInterrupt();
 }
 
 bool DizaruvadApplication::notify(QObject* receiver, QEvent* event)

@@ -1,5 +1,6 @@
 // The application object of the window program: an exception that escapes an event handler is
-// shown in the error box and the program goes on.
+// shown in the error box and the program goes on, and a signal that ends it mid-save leaves no
+// temporary file behind.
 #pragma once
 
 #include <memory>

@@ -6,13 +6,10 @@
 #include <QIcon>
 
 #include "app/DizaruvadApplication.h"
-#include "platform/TemporaryFile.h"
 #include "ui/Unit1.h"
 
 int main(int argc, char* argv[])
 {
-    // A save cut short by Ctrl-C, a logout or a kill leaves no temporary file beside its target.
-    removeTemporaryFilesOnInterrupt();
     // A file size limit fails a save with EFBIG, reported like a full disk, instead of ending the
     // program and the run it shows.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -282,8 +282,12 @@ public:
             stats.shard = statsShard_.value();
             stats.csv = statsCsv_.value();
             stats.progress = &err == &std::cerr && ::isatty(STDERR_FILENO);
-            InterruptCatcher catcher;
+            // Only while the runs are played: the CSV file is then written as any file is, and
+            // Ctrl-C ends it by the clean-up of the temporary file.
+            std::optional<InterruptCatcher> catcher;
+            catcher.emplace();
             stats.interrupt = &interrupted;
+            stats.runsPlayed = [&catcher] { catcher.reset(); };
             return statsCommand(stats, out, err);
         }
         if (summarize_->parsed())

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -77,6 +78,10 @@ struct StatsOptions
     bool progress = false;
     // Raised to stop the job as Ctrl-C does; the command then writes nothing and returns 130.
     const std::atomic<bool>* interrupt = nullptr;
+    // Called once the runs are played, before the CSV file is written: the caller stops turning
+    // Ctrl-C into interrupt, so that it ends the write as it ends any other (exit 130, the old
+    // file kept). An interrupt raised until then still stops the command before it writes.
+    std::function<void()> runsPlayed;
     // The seed used when none is given (the clock's seconds by default); tests fix it.
     std::optional<unsigned> clockSeed;
 };

@@ -97,8 +97,11 @@ int statsCommand(const StatsOptions& options, std::ostream& out, std::ostream& e
     if (showProgress)
         err << '\r' << std::string(60, ' ') << '\r' << std::flush;
 
+    if (options.runsPlayed)
+        options.runsPlayed();
+
     const ManyRunsResult result = job.result();
-    if (result.cancelled) {
+    if (result.cancelled || (options.interrupt && options.interrupt->load())) {
         err << "dizaruvad-cli: stats interrupted after " << result.rows.size() << " of " << job.progress().runsTotal
             << " runs; nothing written\n";
         return kCliInterrupted;

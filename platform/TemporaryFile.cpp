@@ -76,20 +76,57 @@ void TemporaryFile::release()
     }
 }
 
+namespace {
+
+// Every signal whose default action ends the process and that comes from outside the program's
+// own code: a terminal (SIGINT, SIGQUIT, SIGHUP), a session or service manager (SIGTERM), a
+// closed pipe (SIGPIPE), a resource limit (SIGXCPU, SIGXFSZ), a timer, another program (SIGUSR1,
+// SIGUSR2), abort() (SIGABRT). The faults of the program itself (SIGSEGV, SIGBUS, SIGILL, SIGFPE)
+// are left to end it at once as they are: its memory may be wrong by then, and the core it leaves
+// should show the fault untouched. SIGKILL and SIGSTOP cannot be caught.
+constexpr int kEndingSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGTRAP, SIGABRT,   SIGUSR1, SIGUSR2, SIGPIPE,
+    SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+} // namespace
+
 void removeTemporaryFilesOnInterrupt()
 {
-    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    // While one handler removes the files, the other signals wait: the first one ends the process.
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signalNumber : kEndingSignals)
+        sigaddset(&ending, signalNumber);
+    for (const int signalNumber : kEndingSignals) {
         struct sigaction previous
         {
         };
-        if (::sigaction(signalNumber, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN)
+        // An ignored signal stays ignored, and one the program handles itself keeps its handler.
+        if (::sigaction(signalNumber, nullptr, &previous) != 0 || (previous.sa_flags & SA_SIGINFO) != 0
+            || (previous.sa_handler != SIG_DFL && previous.sa_handler != &removeAndEnd))
             continue;
         struct sigaction action
         {
         };
         action.sa_handler = &removeAndEnd;
-        sigemptyset(&action.sa_mask);
+        action.sa_mask = ending;
         action.sa_flags = SA_RESETHAND;
         ::sigaction(signalNumber, &action, nullptr);
     }
+}
+
+bool removesTemporaryFilesOn(int signalNumber)
+{
+    struct sigaction current
+    {
+    };
+    return ::sigaction(signalNumber, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0
+           && current.sa_handler == &removeAndEnd;
 }

@@ -24,8 +24,14 @@ private:
     bool released_ = false;
 };
 
-// Installs handlers for SIGINT, SIGTERM and SIGHUP that remove every live TemporaryFile and then
-// end the process by the same signal, as it would have ended without them. A signal the process
-// ignores (nohup, a background job) stays ignored. For programs that a signal may end mid-write,
-// such as the command line; call once, early in main().
+// Installs handlers for every signal that ends the process by default and may reach it from
+// outside (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXCPU, SIGUSR1 and the like, not the
+// program's own faults such as SIGSEGV) that remove every live TemporaryFile and then end the
+// process by the same signal, as it would have ended without them, so that a shell sees
+// 128 + the signal. A signal the process ignores (nohup, a background job) stays ignored, and one
+// it already handles keeps its handler. For programs that a signal may end mid-write, such as
+// the command line and the window; call once, early in main().
 void removeTemporaryFilesOnInterrupt();
+
+// Whether the handler of removeTemporaryFilesOnInterrupt() is the one a signal now reaches.
+bool removesTemporaryFilesOn(int signalNumber);

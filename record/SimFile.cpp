@@ -157,8 +157,49 @@ std::size_t readUpTo(int fd, unsigned char* buffer, std::size_t size, const std:
     return total;
 }
 
+// The memory that records read into a history with room for capacity records take, with the
+// caller's share of each; saturating instead of wrapping.
+std::uint64_t bytesNeeded(std::uint64_t records, std::size_t capacity, std::uint64_t extra)
+{
+    const std::uint64_t newRecords = records > capacity ? records - capacity : 0;
+    constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t extraBytes = extra != 0 && records > kMost / extra ? kMost : records * extra;
+    const std::uint64_t recordBytes = newRecords > kMost / kSimRecordBytes ? kMost : newRecords * kSimRecordBytes;
+    return extraBytes > kMost - recordBytes ? kMost : recordBytes + extraBytes;
+}
+
+// The most records that fit in available bytes, counted as bytesNeeded() counts them.
+std::uint64_t recordsFitting(std::uint64_t available, std::size_t capacity, std::uint64_t extra)
+{
+    // Those within the capacity take the caller's share only.
+    if (extra != 0 && available / extra < capacity)
+        return available / extra;
+    return capacity + (available - capacity * extra) / (kSimRecordBytes + extra);
+}
+
+// How many records a file of unknown size (a pipe, a device) may bring before it is refused:
+// those the memory left holds, looked up once before reading. Nothing when there is no bound.
+struct StreamBound
+{
+    std::uint64_t records = 0;
+    std::uint64_t available = 0;
+};
+
+std::optional<StreamBound> streamBound(std::size_t capacity, const ReadMemoryCheck& memory)
+{
+    if (!memory.availableBytes)
+        return std::nullopt;
+    const std::optional<std::uint64_t> available = memory.availableBytes();
+    if (!available)
+        return std::nullopt;
+    return StreamBound{recordsFitting(*available, capacity, memory.extraBytesPerRecord), *available};
+}
+
 // Reads every record after the header straight into history's storage and keeps the whole ones.
-void readRecords(int fd, const std::string& path, const struct stat& info, PlayHistory& history)
+// A file of unknown size is refused as soon as it brings more records than bound allows, instead
+// of filling memory until the system ends the program.
+void readRecords(int fd, const std::string& path, const struct stat& info, PlayHistory& history,
+                 const std::optional<StreamBound>& bound)
 {
     // A regular file's size tells the record count: one block with room for one record more
     // takes a trailing partial record and the read that meets the end of the file.
@@ -173,6 +214,17 @@ void readRecords(int fd, const std::string& path, const struct stat& info, PlayH
     for (;;) {
         if (room == 0) {
             // Reached only when every appended record is filled, so the new block continues them.
+            if (bound) {
+                // One record over the bound shows that the file holds more than the memory does.
+                if (history.size() > bound->records) {
+                    history.clear();
+                    fail(Kind::NotEnoughMemory, path,
+                         "'" + path + "' holds more than " + std::to_string(bound->records)
+                             + " play records, which need more memory than the "
+                             + std::to_string(bound->available >> 20) + " MB that are available");
+                }
+                block = static_cast<std::size_t>(std::min<std::uint64_t>(block, bound->records + 1 - history.size()));
+            }
             const std::span<PlayRecord> more = history.appendUninitialized(block);
             first = more.data() - (history.size() - more.size());
             cursor = reinterpret_cast<unsigned char*>(more.data());
@@ -203,13 +255,7 @@ void refuseBeyondMemory(const std::string& path, std::uint64_t fileBytes, std::s
     if (!memory.availableBytes || fileBytes <= kSimHeaderBytes)
         return;
     const std::uint64_t records = (fileBytes - kSimHeaderBytes) / kSimRecordBytes;
-    const std::uint64_t newRecords = records > capacity ? records - capacity : 0;
-    // newRecords * 28 is at most the file's size; the caller's share saturates instead of wrapping.
-    constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
-    const std::uint64_t extra = memory.extraBytesPerRecord;
-    const std::uint64_t extraBytes = extra != 0 && records > kMost / extra ? kMost : records * extra;
-    const std::uint64_t recordBytes = newRecords * kSimRecordBytes;
-    const std::uint64_t needed = extraBytes > kMost - recordBytes ? kMost : recordBytes + extraBytes;
+    const std::uint64_t needed = bytesNeeded(records, capacity, memory.extraBytesPerRecord);
     if (needed == 0)
         return;
     const std::optional<std::uint64_t> available = memory.availableBytes();
@@ -294,10 +340,13 @@ void readSimFile(const std::string& path, SimFileContents& spare, const ReadMemo
 
     struct stat info;
     FileDescriptor file(openAndReadHeader(path, info, spare.setting, spare.playCount));
+    std::optional<StreamBound> bound;
     if (S_ISREG(info.st_mode))
         refuseBeyondMemory(path, static_cast<std::uint64_t>(info.st_size), spare.history.capacity(), memory);
+    else
+        bound = streamBound(spare.history.capacity(), memory);
 
-    readRecords(file.get(), path, info, spare.history);
+    readRecords(file.get(), path, info, spare.history, bound);
 
     checkShowable(path, spare.history.size(), spare.history.empty() ? 0 : spare.history.back().gameHistory);
 }

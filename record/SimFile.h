@@ -90,8 +90,9 @@ struct ReadMemoryCheck
 
 // Reads a whole file into a fresh history. A trailing partial record is dropped. Throws
 // SimFileError for a file that cannot be shown or whose size tells more records than the memory
-// left can hold (checked before reading), std::bad_alloc when the records of a file of unknown
-// size (a pipe) do not fit; nothing of the caller's changes then.
+// left can hold (checked before reading); a file of unknown size (a pipe, a FIFO, a device) is
+// held to the memory left when reading starts and refused as soon as it brings more records.
+// Nothing of the caller's changes then.
 SimFileContents readSimFile(const std::string& path, const ReadMemoryCheck& memory = {});
 
 // The same into a spare the caller keeps, so a second read reuses its memory. The spare's old

@@ -25,10 +25,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The signals from outside that end a process by default, each of which the program must end by
+// after removing its temporary file. SIGXFSZ is not among them: the program ignores it, so that a
+// file size limit is a write error.
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTRAP,   SIGABRT, SIGUSR1, SIGUSR2, SIGPIPE,
+                                  SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,  SIGIO};
+
 class CliProcessTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { fs::create_directories(folder / "work"); }
+    void SetUp() override
+    {
+        fs::create_directories(folder / "work");
+        // The signals that dump a core do so nowhere: the programs started here inherit the limit.
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+    }
 
     // Starts the program with stdout on stdoutPath and stderr into a file of the test folder,
     // with the interrupting signals at their defaults whatever the test runner set; stdin is
@@ -55,7 +67,7 @@ protected:
         posix_spawnattr_init(&attributes);
         sigset_t defaults;
         sigemptyset(&defaults);
-        for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        for (const int signalNumber : kEndingSignals)
             sigaddset(&defaults, signalNumber);
         posix_spawnattr_setsigdefault(&attributes, &defaults);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
@@ -198,6 +210,64 @@ TEST_F(CliProcessTest, InterruptedWriteLeavesNoTemporaryFile)
         EXPECT_EQ(namesInWork(), std::vector<std::string>{}) << "signal " << signalNumber;
         fs::remove_all(folder / "work");
         fs::create_directories(folder / "work");
+    }
+}
+
+TEST_F(CliProcessTest, ExportEndedByAnySignalLeavesTheOldFileAndNoTemporaryFile)
+{
+    const std::string sim = (folder / "big.sim").string();
+    ASSERT_EQ(run({"run", "--games", "1000000", "--seed", "1", "--out", sim}, "/dev/null"), 0) << textOf(errPath());
+    const std::string csv = work("history.csv");
+    for (const int signalNumber : kEndingSignals) {
+        std::ofstream(csv) << "old";
+        // The signal is sent the moment the temporary file appears, tens of MB before its end.
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, (folder / "work").c_str(), IN_CREATE), 0);
+        const pid_t child = start({"export", sim, "--out", csv}, "/dev/null");
+        ASSERT_GT(child, 0);
+        alignas(inotify_event) char events[4096];
+        const ssize_t got = ::read(watch, events, sizeof events);
+        ::kill(child, signalNumber);
+        ::close(watch);
+        const int status = waitFor(child);
+
+        EXPECT_GT(got, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber)
+            << "signal " << signalNumber << ", status " << status << ": " << textOf(errPath());
+        EXPECT_EQ(namesInWork(), std::vector<std::string>{"history.csv"}) << "signal " << signalNumber;
+        EXPECT_EQ(textOf(csv).substr(0, 80), "old") << "signal " << signalNumber;
+    }
+}
+
+TEST_F(CliProcessTest, InterruptDuringTheStatsCsvLeavesTheOldFile)
+{
+    const std::string csv = work("runs.csv");
+    for (const int signalNumber : {SIGINT, SIGTERM}) {
+        std::ofstream(csv) << "old";
+        // Runs of one game are played in moments; their CSV file takes over 100 MB.
+        const pid_t child =
+            start({"stats", "--games", "1", "--runs", "4000000", "--seed", "1", "--quiet", "--csv", csv}, "/dev/null");
+        ASSERT_GT(child, 0);
+        // The signal comes once the runs are played and the CSV rows are being written.
+        bool writing = false;
+        for (int wait = 0; wait < 60000 && !writing; ++wait) {
+            for (const std::string& name : namesInWork())
+                if (name.rfind(".dizaruvad-", 0) == 0) {
+                    std::error_code error;
+                    writing = writing || fs::file_size(folder / "work" / name, error) > 0;
+                }
+            if (!writing)
+                ::usleep(1000);
+        }
+        EXPECT_TRUE(writing) << "signal " << signalNumber;
+        ::kill(child, signalNumber);
+        const int status = waitFor(child);
+
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber)
+            << "signal " << signalNumber << ", status " << status << ": " << textOf(errPath());
+        EXPECT_EQ(namesInWork(), std::vector<std::string>{"runs.csv"}) << "signal " << signalNumber;
+        EXPECT_EQ(textOf(csv).substr(0, 80), "old") << "signal " << signalNumber;
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,12 +51,17 @@ TEST_F(TemporaryFileTest, RemovedByAnExceptionAndKeptOnceReleased)
 
 TEST_F(TemporaryFileTest, InterruptingSignalRemovesLiveFilesAndEndsTheProcess)
 {
-    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    // Every signal from outside whose default action ends the process; not the program's own
+    // faults (SIGSEGV, SIGBUS, SIGILL, SIGFPE).
+    for (const int signalNumber : {SIGHUP, SIGINT, SIGQUIT, SIGTRAP, SIGABRT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
+                                   SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS, SIGIO, SIGPWR}) {
         const std::string live = put(".live.tmp");
         const std::string released = put(".released.tmp");
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            const rlimit noCore{0, 0}; // the signals that dump a core do so nowhere
+            ::setrlimit(RLIMIT_CORE, &noCore);
             std::signal(signalNumber, SIG_DFL);
             removeTemporaryFilesOnInterrupt();
             TemporaryFile first(live);
@@ -71,6 +77,25 @@ TEST_F(TemporaryFileTest, InterruptingSignalRemovesLiveFilesAndEndsTheProcess)
         EXPECT_TRUE(fs::exists(released)) << signalNumber;
         fs::remove(released);
     }
+}
+
+TEST_F(TemporaryFileTest, HandlerOfTheProgramsOwnStaysAndTheFaultsAreLeftAlone)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(
+            SIGHUP, +[](int) {}); // the program's own
+        for (const int signalNumber : {SIGTERM, SIGSEGV})
+            std::signal(signalNumber, SIG_DFL);
+        removeTemporaryFilesOnInterrupt();
+        const bool right = removesTemporaryFilesOn(SIGTERM) && !removesTemporaryFilesOn(SIGHUP)
+                           && !removesTemporaryFilesOn(SIGSEGV) && !removesTemporaryFilesOn(SIGKILL);
+        ::_exit(right ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST_F(TemporaryFileTest, IgnoredSignalStaysIgnored)

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -265,6 +267,95 @@ TEST_F(SimFileTest, ReadsAPipeOfUnknownLength)
     EXPECT_EQ(contents.setting, 6);
     EXPECT_EQ(contents.playCount, 75000);
     expectSameRecords(contents.history, history);
+}
+
+// Reads what a child process writes into a pipe: bytes, then, when endless, records without end.
+// The child is ended once the reading is over.
+class PipeWriter
+{
+public:
+    PipeWriter(const Bytes& bytes, bool endless)
+    {
+        int ends[2];
+        if (::pipe(ends) != 0)
+            throw std::runtime_error("no pipe");
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::close(ends[0]);
+            std::signal(SIGPIPE, SIG_DFL); // the reader closing the pipe ends the writer
+            const auto writeAll = [&](const unsigned char* data, std::size_t size) {
+                while (size > 0) {
+                    const ssize_t written = ::write(ends[1], data, size);
+                    if (written <= 0)
+                        ::_exit(1);
+                    data += written;
+                    size -= static_cast<std::size_t>(written);
+                }
+            };
+            writeAll(bytes.data(), bytes.size());
+            const Bytes zeros(kSimRecordBytes << 12, 0);
+            while (endless)
+                writeAll(zeros.data(), zeros.size());
+            ::_exit(0);
+        }
+        ::close(ends[1]);
+        readEnd_ = ends[0];
+    }
+    ~PipeWriter()
+    {
+        ::close(readEnd_);
+        if (child_ > 0) {
+            ::kill(child_, SIGKILL);
+            ::waitpid(child_, nullptr, 0);
+        }
+    }
+
+    std::string path() const { return "/proc/self/fd/" + std::to_string(readEnd_); }
+
+private:
+    pid_t child_ = -1;
+    int readEnd_ = -1;
+};
+
+TEST_F(SimFileTest, PipeIsHeldToTheMemoryLeft)
+{
+    // Room for exactly kRecords records, more than one read block holds.
+    constexpr std::int32_t kRecords = 150000;
+    struct Case
+    {
+        const char* name;
+        std::int32_t records;
+        std::uint64_t extraBytesPerRecord;
+        bool endless;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"as many records as fit", kRecords, 0, false, false},
+        {"one record more", kRecords + 1, 0, false, true},
+        {"as many with the caller's share", kRecords, 100, false, false},
+        {"one more with the caller's share", kRecords + 1, 100, false, true},
+        {"without end", kRecords, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PlayHistory history = sampleHistory(c.records);
+        writeSimFile(pathOf("run.sim"), 3, 1000, history);
+        PipeWriter writer(contentsOf(pathOf("run.sim")) + Bytes(5, 0), c.endless);
+        ReadMemoryCheck memory;
+        memory.extraBytesPerRecord = c.extraBytesPerRecord;
+        memory.availableBytes = [&c] { return std::uint64_t{kRecords} * (kSimRecordBytes + c.extraBytesPerRecord); };
+        try {
+            const SimFileContents contents = readSimFile(writer.path(), memory);
+            EXPECT_FALSE(c.refused);
+            expectSameRecords(contents.history, history);
+        } catch (const SimFileError& error) {
+            EXPECT_TRUE(c.refused) << error.what();
+            EXPECT_EQ(error.kind(), Kind::NotEnoughMemory);
+            const std::string message = error.what();
+            EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+            EXPECT_NE(message.find("holds more than 150000 play records"), std::string::npos) << message;
+        }
+    }
 }
 
 TEST_F(SimFileTest, ReadingIntoASpareLeavesNothingOfItsFormerContents)

@@ -1,20 +1,32 @@
 // The application object: its names, the command line it ignores, Qt's own texts in Japanese,
-// and an exception escaping an event handler shown in the error box while the program goes on.
+// an exception escaping an event handler shown in the error box while the program goes on, and a
+// save ended by a signal leaving no temporary file.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include "app/DizaruvadApplication.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/TemporaryFile.h"
 #include "tests/common/ScriptedDialogs.h"
 #include "ui/FileDialog.h"
 
@@ -125,6 +137,34 @@ private slots:
         QCOMPARE(counter.events, 1);
     }
 
+    // A save cut short by a logout (SIGHUP) or a kill (SIGTERM) leaves the old file and no
+    // temporary one: the application object installs the clean-up, which a forked copy of this
+    // process, in the middle of a save, then meets.
+    void signalMidSaveLeavesTheOldFileAndNoTemporary()
+    {
+        for (const int signalNumber : {SIGTERM, SIGHUP}) {
+            QVERIFY2(removesTemporaryFilesOn(signalNumber), qPrintable(QString::number(signalNumber)));
+            QTemporaryDir folder;
+            QVERIFY(folder.isValid());
+            const std::string path = folder.filePath(QStringLiteral("run.sim")).toStdString();
+            std::ofstream(path) << "old";
+            const pid_t child = ::fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                AtomicFileWriter save(path);
+                save.write(std::string(1 << 20, 'x'));
+                ::raise(signalNumber);
+                ::_exit(0); // not reached: the signal ends the process
+            }
+            int status = 0;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+            QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber, qPrintable(QString::number(status)));
+            QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("run.sim")});
+            std::ifstream in(path);
+            QCOMPARE(std::string(std::istreambuf_iterator<char>(in), {}), std::string("old"));
+        }
+    }
+
 private:
     std::shared_ptr<ScriptedDialogs> dialogs_;
 };
@@ -140,7 +180,12 @@ int main(int argc, char* argv[])
     int optionCount = 4;
     DizaruvadApplication application(optionCount, options, dialogs);
     ApplicationTest test(dialogs);
-    return QTest::qExec(&test, argc, argv);
+    // Qt Test's crash handler would take over the signals whose handling is tested here.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    arguments << QStringLiteral("-nocrashhandler");
+    return QTest::qExec(&test, arguments);
 }
 
 #include "ApplicationTest.moc"
