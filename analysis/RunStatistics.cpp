@@ -13,6 +13,23 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr std::int64_t kYenPerMedal = 20;
 
+// a + b, or AnalysisInputError naming what was summed when it does not fit in 64 bits.
+std::int64_t checkedAdd(std::int64_t a, std::int64_t b, const char* what)
+{
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        throw AnalysisInputError(std::string("the ") + what + " does not fit in 64 bits");
+    return sum;
+}
+
+std::int64_t checkedYen(std::int64_t medals)
+{
+    std::int64_t yen = 0;
+    if (__builtin_mul_overflow(medals, kYenPerMedal, &yen))
+        throw AnalysisInputError("a balance in yen does not fit in 64 bits");
+    return yen;
+}
+
 template <typename Field>
 Distribution describeField(std::span<const RunRow> rows, Field field)
 {
@@ -24,6 +41,11 @@ Distribution describeField(std::span<const RunRow> rows, Field field)
 }
 
 } // namespace
+
+std::int64_t RunRow::payout() const
+{
+    return checkedAdd(bet, balance, "payout of a run");
+}
 
 std::int64_t nearestRankPercentile(std::span<const std::int64_t> sorted, int percent)
 {
@@ -44,10 +66,11 @@ Distribution describe(std::span<const std::int64_t> values)
         d.mean = d.sd = d.se = d.ciLow = d.ciHigh = kNaN;
         return d;
     }
-    // Integer sum: exact for any job (at most 2^24 runs of values below 2^37).
+    // Integer sum: exact for any job (at most 2^24 runs of values below 2^41), checked for values
+    // read from elsewhere.
     std::int64_t sum = 0;
     for (std::int64_t value : values)
-        sum += value;
+        sum = checkedAdd(sum, value, "sum of the values");
     const double count = static_cast<double>(d.count);
     d.mean = static_cast<double>(sum) / count;
     if (d.count >= 2) {
@@ -80,15 +103,15 @@ StatsSummary summarizeRuns(std::span<const RunRow> rows)
         summary.seed = rows.front().seed;
         summary.games = rows.front().games;
     }
-    summary.balance = describeField(rows, [](const RunRow& row) { return std::int64_t{row.balance}; });
-    summary.balanceYen = describeField(rows, [](const RunRow& row) { return kYenPerMedal * row.balance; });
-    summary.lowest = describeField(rows, [](const RunRow& row) { return std::int64_t{row.lowest}; });
+    summary.balance = describeField(rows, [](const RunRow& row) { return row.balance; });
+    summary.balanceYen = describeField(rows, [](const RunRow& row) { return checkedYen(row.balance); });
+    summary.lowest = describeField(rows, [](const RunRow& row) { return row.lowest; });
     summary.longestGap = describeField(rows, [](const RunRow& row) { return std::int64_t{row.longestGap}; });
     std::int64_t profitable = 0;
     for (const RunRow& row : rows) {
         profitable += row.balance > 0;
-        summary.totalBet += row.bet;
-        summary.totalPayout += row.payout();
+        summary.totalBet = checkedAdd(summary.totalBet, row.bet, "total bet");
+        summary.totalPayout = checkedAdd(summary.totalPayout, row.payout(), "total payout");
         if (row.setting >= 1 && row.setting <= 6)
             ++summary.runsPerSetting[static_cast<std::size_t>(row.setting - 1)];
     }

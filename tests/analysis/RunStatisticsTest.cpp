@@ -111,7 +111,7 @@ TEST(StudentTTest, IntervalsOfFewValuesCoverTheMean95PercentOfTheTime)
     EXPECT_NEAR(coverage, 0.95, 0.015) << covered << " of " << kSamples;
 }
 
-RunRow row(std::int64_t run, std::int32_t balance, std::int64_t bet, int setting = 2, std::uint32_t seed = 9,
+RunRow row(std::int64_t run, std::int64_t balance, std::int64_t bet, int setting = 2, std::uint32_t seed = 9,
            std::int32_t games = 100)
 {
     RunRow r;
@@ -140,6 +140,40 @@ TEST(RunStatisticsTest, SummaryPoolsPayoutAndCountsProfitAndSettings)
     EXPECT_DOUBLE_EQ(s.balanceYen.mean, 20 * s.balance.mean);
     EXPECT_EQ(s.balanceYen.percentiles[0], -1200);
     EXPECT_EQ(s.runsPerSetting, (std::array<std::int64_t, 6>{1, 0, 0, 0, 0, 2}));
+}
+
+TEST(RunStatisticsTest, BalancesPastThirtyTwoBitsSumExactly)
+{
+    // Runs of 2^31 − 1 games win some 2.5 · 10^9 medals each: more than the machine's counter holds.
+    constexpr std::int64_t kBig = std::int64_t{5} << 31;
+    const std::vector<RunRow> rows = {row(0, kBig, kBig, 6), row(1, kBig + 2, kBig, 6), row(2, -kBig, 3, 6)};
+    const StatsSummary s = summarizeRuns(rows);
+    EXPECT_DOUBLE_EQ(s.balance.mean, (kBig + 2.0) / 3.0);
+    EXPECT_EQ(s.balance.percentiles.front(), -kBig);
+    EXPECT_EQ(s.balance.percentiles.back(), kBig + 2);
+    EXPECT_EQ(s.balanceYen.percentiles.back(), 20 * (kBig + 2));
+    EXPECT_EQ(s.lowest.percentiles.front(), -kBig);
+    EXPECT_EQ(s.totalBet, 2 * kBig + 3);
+    EXPECT_EQ(s.totalPayout, 4 * kBig + 2 + 3 - kBig);
+}
+
+TEST(RunStatisticsTest, SumsThatDoNotFitInSixtyFourBitsAreRefused)
+{
+    constexpr std::int64_t kMax = INT64_MAX;
+    const struct
+    {
+        const char* what;
+        std::vector<RunRow> rows;
+    } cases[] = {
+        {"total bet", {row(0, 0, kMax), row(1, 0, kMax)}},
+        {"payout of one run", {row(0, 1, kMax)}},
+        {"total payout", {row(0, kMax / 2, kMax / 2), row(1, kMax / 2, 0)}},
+        {"sum of balances", {row(0, kMax / 2 + 1, 0), row(1, kMax / 2 + 1, 0)}},
+        {"balance in yen", {row(0, kMax / 10, 0)}},
+        {"sum of lowest", {row(0, INT64_MIN / 2 - 1, 0), row(1, INT64_MIN / 2 - 1, 0)}},
+    };
+    for (const auto& c : cases)
+        EXPECT_THROW(summarizeRuns(c.rows), AnalysisInputError) << c.what;
 }
 
 TEST(RunStatisticsTest, MergingShardsRestoresRunOrderAndNamesGaps)
