@@ -14,6 +14,8 @@
 #include "model/Slot.h"
 #include "platform/UsableCores.h"
 
+static_assert(kDrawnSetting == kJobSettingDrawn);
+
 namespace {
 
 // Normal games between two looks at the cancel flag and two progress updates: a few milliseconds
@@ -105,6 +107,7 @@ std::optional<RunRow> playRun(const ManyRunsRequest& request, std::int64_t run, 
     row.lowest = lowest;
     row.longestGap = longestGap;
     row.bet = bet;
+    row.jobSetting = request.setting;
     return row;
 }
 

@@ -122,8 +122,45 @@ StatsSummary summarizeRuns(std::span<const RunRow> rows)
     return summary;
 }
 
-MergedRuns mergeShardRows(std::vector<std::vector<RunRow>> shards)
+MergedRuns mergeShardRows(std::vector<std::vector<RunRow>> shards, std::span<const std::string> names)
 {
+    auto nameOf = [&](std::size_t shard) {
+        return shard < names.size() ? "'" + names[shard] + "'" : "shard " + std::to_string(shard + 1);
+    };
+    // Every row is held against the first row, and its job setting against the first known one.
+    const RunRow* first = nullptr;
+    std::size_t firstShard = 0;
+    const RunRow* firstKnown = nullptr;
+    std::size_t firstKnownShard = 0;
+    for (std::size_t s = 0; s < shards.size(); ++s) {
+        for (const RunRow& row : shards[s]) {
+            if (!first) {
+                first = &row;
+                firstShard = s;
+            }
+            if (!firstKnown && row.jobSetting != kJobSettingUnknown) {
+                firstKnown = &row;
+                firstKnownShard = s;
+            }
+            auto refuse = [&](std::size_t other, const std::string& what) {
+                const std::string both =
+                    other == s ? nameOf(s) + " mixes" : nameOf(other) + " and " + nameOf(s) + " are of";
+                throw AnalysisInputError(both + " different jobs: " + what);
+            };
+            if (row.seed != first->seed)
+                refuse(firstShard, "seeds " + std::to_string(first->seed) + " and " + std::to_string(row.seed));
+            if (row.games != first->games)
+                refuse(firstShard,
+                       "runs of " + std::to_string(first->games) + " and " + std::to_string(row.games) + " games");
+            if (row.jobSetting != kJobSettingUnknown && row.jobSetting != firstKnown->jobSetting) {
+                auto text = [](int setting) {
+                    return setting == kJobSettingDrawn ? std::string("?") : std::to_string(setting);
+                };
+                refuse(firstKnownShard, "settings " + text(firstKnown->jobSetting) + " and " + text(row.jobSetting));
+            }
+        }
+    }
+
     MergedRuns merged;
     std::size_t total = 0;
     for (const auto& shard : shards)
@@ -132,18 +169,6 @@ MergedRuns mergeShardRows(std::vector<std::vector<RunRow>> shards)
     for (auto& shard : shards)
         merged.rows.insert(merged.rows.end(), shard.begin(), shard.end());
     shards.clear();
-    if (merged.rows.empty())
-        return merged;
-
-    const RunRow& first = merged.rows.front();
-    for (const RunRow& row : merged.rows) {
-        if (row.seed != first.seed)
-            throw AnalysisInputError("the shards mix seeds " + std::to_string(first.seed) + " and "
-                                     + std::to_string(row.seed));
-        if (row.games != first.games)
-            throw AnalysisInputError("the shards mix runs of " + std::to_string(first.games) + " and "
-                                     + std::to_string(row.games) + " games");
-    }
     std::stable_sort(merged.rows.begin(), merged.rows.end(),
                      [](const RunRow& a, const RunRow& b) { return a.run < b.run; });
     std::int64_t expected = 0;
@@ -151,8 +176,10 @@ MergedRuns mergeShardRows(std::vector<std::vector<RunRow>> shards)
         const std::int64_t run = merged.rows[i].run;
         if (i > 0 && run == merged.rows[i - 1].run)
             throw AnalysisInputError("run " + std::to_string(run) + " appears twice");
-        for (; expected < run; ++expected)
-            merged.missingRuns.push_back(expected);
+        if (expected < run) {
+            merged.missingRuns.push_back({expected, run - 1});
+            merged.missingRunCount += run - expected;
+        }
         expected = run + 1;
     }
     return merged;

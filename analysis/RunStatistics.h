@@ -6,7 +6,13 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
+
+// RunRow::jobSetting of a job that drew each run's setting ("?").
+inline constexpr int kJobSettingDrawn = 0;
+// RunRow::jobSetting read from a stats CSV written before the column existed.
+inline constexpr int kJobSettingUnknown = -1;
 
 // One run of a many-run job; the columns of a stats CSV, in order.
 struct RunRow
@@ -28,6 +34,9 @@ struct RunRow
     // stretch at the end counts too.
     std::int32_t longestGap = 0;
     std::int64_t bet = 0; // total bet of the run, bonus games included
+    // The job's setting: 1 to 6, kJobSettingDrawn, or kJobSettingUnknown. Tells the rows of jobs
+    // that differ only in their setting apart.
+    int jobSetting = kJobSettingUnknown;
 
     // The run's total payout: its bet plus its change of the balance. Throws AnalysisInputError
     // when that does not fit in 64 bits (only rows no run can give).
@@ -86,14 +95,26 @@ std::int64_t nearestRankPercentile(std::span<const std::int64_t> sorted, int per
 // Every sum is checked: rows whose sums do not fit in 64 bits throw AnalysisInputError.
 StatsSummary summarizeRuns(std::span<const RunRow> rows);
 
+// Runs first to last, both included.
+struct RunRange
+{
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+
+    friend bool operator==(const RunRange&, const RunRange&) = default;
+};
+
 // Rows of several shards (or files) joined into one job's rows in run order.
 struct MergedRuns
 {
     std::vector<RunRow> rows;
-    // Run indexes below the highest one seen that no shard holds, in increasing order.
-    std::vector<std::int64_t> missingRuns;
+    // Run indexes below the highest one seen that no shard holds, as ranges in increasing order:
+    // never more ranges than rows, however far apart the runs are.
+    std::vector<RunRange> missingRuns;
+    std::int64_t missingRunCount = 0;
 };
 
-// Joins shards. Throws AnalysisInputError when they mix seeds or game counts, or when a run
-// appears twice.
-MergedRuns mergeShardRows(std::vector<std::vector<RunRow>> shards);
+// Joins shards. Throws AnalysisInputError when they are of different jobs (seeds, game counts or
+// job settings differ; kJobSettingUnknown goes with any) or when a run appears twice. names, when
+// given, has one name per shard for the messages, such as its file's.
+MergedRuns mergeShardRows(std::vector<std::vector<RunRow>> shards, std::span<const std::string> names = {});

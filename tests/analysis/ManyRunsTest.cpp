@@ -99,6 +99,7 @@ TEST(ManyRunsTest, RunZeroIsTheRecordedRunOfTheSameSeed)
         ASSERT_EQ(recorded, history.size()) << "seed " << c.seed << ": the last game wins a bonus";
         RunRow expected = rowFromHistory(history, slot.GetSetting(), c.games);
         expected.seed = c.seed;
+        expected.jobSetting = c.setting;
         EXPECT_EQ(expected.big, slot.bigCount);
         EXPECT_EQ(expected.reg, slot.regCount);
 
@@ -161,6 +162,7 @@ TEST(ManyRunsTest, ABonusWonOnTheLastGameIsPlayedOut)
 
         RunRow expected = rowFromHistory(history, 6, games);
         expected.seed = 5;
+        expected.jobSetting = 6;
         const RunRow actual = playOneRun(request(games, 1, 6, 5), 0);
         EXPECT_EQ(actual, expected) << "bonus " << bonus << " on game " << games;
 

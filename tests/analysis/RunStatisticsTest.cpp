@@ -184,11 +184,66 @@ TEST(RunStatisticsTest, MergingShardsRestoresRunOrderAndNamesGaps)
     EXPECT_EQ(merged.rows[1].run, 1);
     EXPECT_EQ(merged.rows[2].run, 4);
     EXPECT_EQ(merged.rows[3].run, 5);
-    EXPECT_EQ(merged.missingRuns, (std::vector<std::int64_t>{2, 3}));
+    EXPECT_EQ(merged.missingRuns, (std::vector<RunRange>{{2, 3}}));
+    EXPECT_EQ(merged.missingRunCount, 2);
 
     EXPECT_THROW(mergeShardRows({{row(0, 0, 3)}, {row(0, 0, 3)}}), AnalysisInputError);
     EXPECT_THROW(mergeShardRows({{row(0, 0, 3)}, {row(1, 0, 3, 2, 10)}}), AnalysisInputError);
     EXPECT_THROW(mergeShardRows({{row(0, 0, 3)}, {row(1, 0, 3, 2, 9, 200)}}), AnalysisInputError);
+}
+
+TEST(RunStatisticsTest, MissingRunsFarApartAreRangesNotAList)
+{
+    // Run 9 · 10^18 alone: one range, not 9 · 10^18 entries.
+    constexpr std::int64_t kFar = 9'000'000'000'000'000'000;
+    const MergedRuns merged = mergeShardRows({{row(kFar, 0, 3), row(2, 0, 3)}, {row(5, 0, 3)}});
+    EXPECT_EQ(merged.missingRuns, (std::vector<RunRange>{{0, 1}, {3, 4}, {6, kFar - 1}}));
+    EXPECT_EQ(merged.missingRunCount, kFar - 2); // runs 0 to kFar but 2, 5 and kFar
+}
+
+TEST(RunStatisticsTest, ShardsOfDifferentJobsAreRefusedByName)
+{
+    auto job = [](int jobSetting, int setting, std::uint32_t seed = 9, std::int32_t games = 100) {
+        RunRow r = row(0, 0, 3, setting, seed, games);
+        r.jobSetting = jobSetting;
+        return r;
+    };
+    auto second = [](RunRow r) {
+        r.run = 1;
+        return r;
+    };
+    const std::vector<std::string> names = {"a.csv", "b.csv", "c.csv"};
+    const struct
+    {
+        std::vector<std::vector<RunRow>> shards;
+        const char* message; // empty: merged
+    } cases[] = {
+        {{{job(1, 1)}, {second(job(6, 6))}}, "'a.csv' and 'b.csv' are of different jobs: settings 1 and 6"},
+        {{{job(kJobSettingDrawn, 1)}, {second(job(1, 1))}},
+         "'a.csv' and 'b.csv' are of different jobs: settings ? and 1"},
+        {{{job(2, 2, 9)}, {second(job(2, 2, 10))}}, "'a.csv' and 'b.csv' are of different jobs: seeds 9 and 10"},
+        {{{job(2, 2, 9, 100)}, {second(job(2, 2, 9, 200))}}, "runs of 100 and 200 games"},
+        // A file without the job setting goes with any, but the known ones must still agree.
+        {{{job(kJobSettingUnknown, 1)}, {second(job(1, 1))}}, ""},
+        {{{job(kJobSettingUnknown, 1)}, {second(job(1, 1))}, {[&] {
+              RunRow r = job(6, 6);
+              r.run = 2;
+              return r;
+          }()}},
+         "'b.csv' and 'c.csv' are of different jobs: settings 1 and 6"},
+    };
+    for (const auto& c : cases) {
+        if (std::string(c.message).empty()) {
+            EXPECT_EQ(mergeShardRows(c.shards, names).rows.size(), 2u);
+            continue;
+        }
+        try {
+            mergeShardRows(c.shards, names);
+            ADD_FAILURE() << "merged: " << c.message;
+        } catch (const AnalysisInputError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
 }
 
 } // namespace
