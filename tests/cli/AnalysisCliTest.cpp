@@ -408,6 +408,24 @@ TEST_F(AnalysisCliTest, SummarizeRefusesRowsNoRunCanGive)
     EXPECT_NE(err.str().find("line 2: bet"), std::string::npos) << err.str();
 }
 
+// A CSV that cannot be written at the end (here /dev/full, written in place) keeps the summary.
+TEST_F(AnalysisCliTest, StatsPrintsTheSummaryWhenItsCsvFailsAtTheEnd)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    for (const std::string format : {"--quiet", "--json"}) {
+        const std::vector<std::string> job = {"stats", "--games", "300", "--runs", "3", "--seed", "1", format};
+        std::vector<std::string> toFull = job;
+        toFull.insert(toFull.end(), {"--csv", "/dev/full"});
+        const std::string expected = ok(job);
+        EXPECT_EQ(cli(toFull), 1) << format;
+        EXPECT_EQ(out.str(), expected) << format;
+        const std::string message = err.str();
+        EXPECT_NE(message.find("/dev/full"), std::string::npos) << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    }
+}
+
 TEST_F(AnalysisCliTest, StatsWithoutSeedPrintsTheSeedItTook)
 {
     StatsOptions options;
