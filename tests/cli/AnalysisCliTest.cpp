@@ -426,6 +426,23 @@ TEST_F(AnalysisCliTest, StatsPrintsTheSummaryWhenItsCsvFailsAtTheEnd)
     }
 }
 
+// A shard past the last run plays none: no mean and no percentiles either.
+TEST_F(AnalysisCliTest, StatsOfNoRunsHaveNoPercentiles)
+{
+    const json summary =
+        json::parse(ok({"stats", "--games", "10", "--runs", "2", "--shard", "2/3", "--seed", "1", "--json"}));
+    ASSERT_EQ(summary["runs"], 0);
+    for (const char* quantity : {"balance", "balance_yen", "lowest", "longest_gap"})
+        for (const char* field : {"mean", "p1", "p50", "p99"})
+            EXPECT_TRUE(summary[quantity][field].is_null()) << quantity << " " << field;
+    const std::string text = ok({"stats", "--games", "10", "--runs", "2", "--shard", "2/3", "--seed", "1"});
+    const std::size_t percentiles = text.find("percentile");
+    ASSERT_NE(percentiles, std::string::npos) << text;
+    const std::string table = text.substr(percentiles, text.find("P(balance") - percentiles);
+    EXPECT_EQ(table.find(" 0"), std::string::npos) << table;
+    EXPECT_NE(table.find("n/a"), std::string::npos) << table;
+}
+
 TEST_F(AnalysisCliTest, StatsWithoutSeedPrintsTheSeedItTook)
 {
     StatsOptions options;
