@@ -66,8 +66,8 @@ Distribution describe(std::span<const std::int64_t> values)
         d.mean = d.sd = d.se = d.ciLow = d.ciHigh = kNaN;
         return d;
     }
-    // Integer sum: exact for any job (at most 2^24 runs of values below 2^41), checked for values
-    // read from elsewhere.
+    // Integer sum: exact for any job, whose runs play under 2^48 / 61 normal games together, each
+    // moving a balance by at most 708 medals (14160 yen); checked for values read from elsewhere.
     std::int64_t sum = 0;
     for (std::int64_t value : values)
         sum = checkedAdd(sum, value, "sum of the values");
