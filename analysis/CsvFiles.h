@@ -3,6 +3,7 @@
 // no partial file; a target that is not a regular file (a pipe, /dev/stdout) is written in place.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <span>
 #include <string>
@@ -12,8 +13,15 @@
 
 class PlayHistory;
 
-// Header line of a stats CSV, without the line end.
-inline constexpr const char* kStatsCsvHeader = "run,seed,setting,games,big,reg,balance,lowest,longest_gap,bet";
+// Header line of a stats CSV, without the line end. job_setting is the job's setting, 1 to 6 or ?,
+// the same on every row, so that shards of jobs that differ only in their setting are told apart.
+inline constexpr const char* kStatsCsvHeader =
+    "run,seed,setting,games,big,reg,balance,lowest,longest_gap,bet,job_setting";
+// Header of stats CSVs written before job_setting: still read, their job setting unknown.
+inline constexpr const char* kStatsCsvHeaderWithoutJobSetting =
+    "run,seed,setting,games,big,reg,balance,lowest,longest_gap,bet";
+// Longest line a stats CSV may have, its line end included; a row takes under 200 bytes.
+inline constexpr std::size_t kMaxStatsCsvLine = 4096;
 // Header line of a history CSV, without the line end.
 inline constexpr const char* kHistoryCsvHeader =
     "game,games_since_bonus,medals,total_games,bonus_result,normal_result,bonus_games,jac_games";
@@ -22,8 +30,13 @@ inline constexpr const char* kHistoryCsvHeader =
 void writeStatsCsv(std::ostream& out, std::span<const RunRow> rows);
 // The same bytes into a file. Throws FileWriteError.
 void writeStatsCsvFile(const std::string& path, std::span<const RunRow> rows);
-// Reads a stats CSV back. Throws AnalysisFileError when it cannot be read and AnalysisInputError
-// (naming the file and line) for a wrong header or a malformed row.
+// Reads a stats CSV back, line by line, after a UTF-8 byte order mark if there is one. Throws
+// AnalysisFileError when it cannot be read and AnalysisInputError (naming the file and line) for a
+// wrong header, a line over kMaxStatsCsvLine bytes, a malformed row, or a row no run of its game
+// count can give: a run number at or past maxRunsFor(games), a setting outside 1 to 6, more
+// bonuses than games, a bet, lowest or balance out of reach, or a seed, game count or job setting
+// other than the first row's.
+std::vector<RunRow> readStatsCsvFile(const std::string& path);
 std::vector<RunRow> readStatsCsvFile(const std::string& path);
 
 // History CSV: the header, then one line per record; `game` counts the records from 1 and the

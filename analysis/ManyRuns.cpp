@@ -4,6 +4,7 @@
 #include <atomic>
 #include <bit>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -12,6 +13,8 @@
 #include "analysis/AnalysisErrors.h"
 #include "model/Slot.h"
 #include "platform/UsableCores.h"
+
+static_assert(kDrawnSetting == kJobSettingDrawn);
 
 namespace {
 
@@ -37,7 +40,7 @@ std::int64_t shardRunCount(const ManyRunsRequest& request)
 // Plays one run; returns nothing when cancel was raised before it ended. Adds its normal games to
 // gamesPlayed as it goes.
 std::optional<RunRow> playRun(const ManyRunsRequest& request, std::int64_t run, const std::atomic<bool>* cancel,
-                              std::atomic<std::int64_t>* gamesPlayed)
+                              std::atomic<std::int64_t>* gamesPlayed, std::int32_t startingMedals = 0)
 {
     RandomEngine random = runEngine(request.seed, run, request.games);
     Slot slot{Slot::Unseeded{}};
@@ -45,17 +48,29 @@ std::optional<RunRow> playRun(const ManyRunsRequest& request, std::int64_t run, 
     const int setting = request.setting == kDrawnSetting ? random.next() % Slot::kSettingCount + 1 : request.setting;
     slot.SetSetting(setting);
     slot.Reset();
+    slot.medals = startingMedals;
 
     const std::int32_t games = request.games;
-    std::int32_t lowest = 0;
+    // The machine's counter is 32 bits and a long run's balance is not: each step moves the counter
+    // into `banked` and starts it again from 0. A step's games change it by less than 2^26.
+    std::int64_t banked = slot.medals;
+    slot.medals = 0;
+    std::int64_t lowest = banked;
+    int stepLowest = 0; // of the counter since the last bank()
     std::int32_t longestGap = 0;
     std::int64_t bet = 0;
+    auto bank = [&] {
+        lowest = std::min(lowest, banked + stepLowest);
+        banked += slot.medals;
+        slot.medals = 0;
+        stepLowest = 0;
+    };
     // One game, normal or inside a bonus: its bet is placed before it pays, so the balance is at its
     // lowest of the game right then.
     auto play = [&] {
         const int gameBet = slot_game::nextGameBet(slot);
         bet += gameBet;
-        lowest = std::min(lowest, slot.medals - gameBet);
+        stepLowest = std::min(stepLowest, slot.medals - gameBet);
         slot.Play(random);
         if (slot.bonusOver) [[unlikely]] {
             // A bonus's last game still holds the gap that led up to it, the only gap that can
@@ -68,6 +83,7 @@ std::optional<RunRow> playRun(const ManyRunsRequest& request, std::int64_t run, 
         const std::int32_t stepStart = slot.totalGames;
         while (slot.totalGames < stepEnd)
             play();
+        bank();
         if (gamesPlayed)
             gamesPlayed->fetch_add(slot.totalGames - stepStart, std::memory_order_relaxed);
         if (cancel && cancel->load(std::memory_order_relaxed) && slot.totalGames < games)
@@ -76,6 +92,7 @@ std::optional<RunRow> playRun(const ManyRunsRequest& request, std::int64_t run, 
     // A bonus won on the N-th game is played out, as a player would: at most one BIG's games.
     while (slot.bonusKind != NoBonus && !slot.bonusOver)
         play();
+    bank();
 
     // The open stretch after the last bonus.
     longestGap = std::max(longestGap, slot.gamesSinceBonus);
@@ -86,10 +103,11 @@ std::optional<RunRow> playRun(const ManyRunsRequest& request, std::int64_t run, 
     row.games = games;
     row.big = slot.bigCount;
     row.reg = slot.regCount;
-    row.balance = slot.medals;
+    row.balance = banked;
     row.lowest = lowest;
     row.longestGap = longestGap;
     row.bet = bet;
+    row.jobSetting = request.setting;
     return row;
 }
 
@@ -131,6 +149,11 @@ RandomEngine runEngine(std::uint32_t seed, std::int64_t run, std::int32_t games)
 RunRow playOneRun(const ManyRunsRequest& request, std::int64_t run)
 {
     return *playRun(request, run, nullptr, nullptr);
+}
+
+RunRow playOneRunFrom(const ManyRunsRequest& request, std::int64_t run, std::int32_t startingMedals)
+{
+    return *playRun(request, run, nullptr, nullptr, startingMedals);
 }
 
 struct ManyRunsJob::State

@@ -63,6 +63,10 @@ RandomEngine runEngine(std::uint32_t seed, std::int64_t run, std::int32_t games)
 // won on the N-th game, which stats plays out (run stops at Play数 = N and a batch carries such a
 // bonus into its next run).
 RunRow playOneRun(const ManyRunsRequest& request, std::int64_t run);
+// The same run with the machine's counter at startingMedals, not 0, before the first game: the
+// balance and lowest count from there, past what the 32-bit counter holds if need be. Lets a check
+// of long runs' balances start near the counter's limit instead of playing 2^31 games.
+RunRow playOneRunFrom(const ManyRunsRequest& request, std::int64_t run, std::int32_t startingMedals);
 
 // How far a job has come. Games are normal games, finished runs and runs in progress together.
 struct ManyRunsProgress

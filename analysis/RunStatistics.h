@@ -6,29 +6,41 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
+
+// RunRow::jobSetting of a job that drew each run's setting ("?").
+inline constexpr int kJobSettingDrawn = 0;
+// RunRow::jobSetting read from a stats CSV written before the column existed.
+inline constexpr int kJobSettingUnknown = -1;
 
 // One run of a many-run job; the columns of a stats CSV, in order.
 struct RunRow
 {
-    std::int64_t run = 0;     // 0-based index in the job
-    std::uint32_t seed = 0;   // the job's seed (the same in every row of a job)
-    int setting = 0;          // the setting played (the drawn one for "?")
-    std::int32_t games = 0;   // normal games, N (a bonus won on the N-th game is played out)
-    std::int32_t big = 0;     // BIGs won
-    std::int32_t reg = 0;     // REGs won
-    std::int32_t balance = 0; // medals at the end of the run, after the play-out
+    std::int64_t run = 0;   // 0-based index in the job
+    std::uint32_t seed = 0; // the job's seed (the same in every row of a job)
+    int setting = 0;        // the setting played (the drawn one for "?")
+    std::int32_t games = 0; // normal games, N (a bonus won on the N-th game is played out)
+    std::int32_t big = 0;   // BIGs won
+    std::int32_t reg = 0;   // REGs won
+    // Medals at the end of the run, after the play-out. 64 bits: a run of 2^31 − 1 games can win
+    // far more than the machine's 32-bit counter holds.
+    std::int64_t balance = 0;
     // The lowest balance, taken with each game's bet placed and before its payout: the least over
     // every game, bonus games included, of (balance before it − its bet). At most −3, the first bet;
     // −lowest medals is what the player had to bring.
-    std::int32_t lowest = 0;
+    std::int64_t lowest = 0;
     // The most games since the last bonus (or the start), the winning game included; the open
     // stretch at the end counts too.
     std::int32_t longestGap = 0;
     std::int64_t bet = 0; // total bet of the run, bonus games included
+    // The job's setting: 1 to 6, kJobSettingDrawn, or kJobSettingUnknown. Tells the rows of jobs
+    // that differ only in their setting apart.
+    int jobSetting = kJobSettingUnknown;
 
-    // The run's total payout: its bet plus its change of the balance.
-    std::int64_t payout() const { return bet + balance; }
+    // The run's total payout: its bet plus its change of the balance. Throws AnalysisInputError
+    // when that does not fit in 64 bits (only rows no run can give).
+    std::int64_t payout() const;
 
     friend bool operator==(const RunRow&, const RunRow&) = default;
 };
@@ -72,23 +84,37 @@ struct StatsSummary
     std::array<std::int64_t, 6> runsPerSetting{};
 };
 
-// Statistics of values by the rules of Distribution. The values need not be sorted.
+// Statistics of values by the rules of Distribution. The values need not be sorted. Throws
+// AnalysisInputError when their sum does not fit in 64 bits.
 Distribution describe(std::span<const std::int64_t> values);
 
 // The nearest-rank percentile p (0 < p ≤ 100) of sorted values: sorted[⌈p·n/100⌉ − 1].
 std::int64_t nearestRankPercentile(std::span<const std::int64_t> sorted, int percent);
 
 // The summary of rows, which must be in run order (as ManyRunsJob and mergeShardRows give them).
+// Every sum is checked: rows whose sums do not fit in 64 bits throw AnalysisInputError.
 StatsSummary summarizeRuns(std::span<const RunRow> rows);
+
+// Runs first to last, both included.
+struct RunRange
+{
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+
+    friend bool operator==(const RunRange&, const RunRange&) = default;
+};
 
 // Rows of several shards (or files) joined into one job's rows in run order.
 struct MergedRuns
 {
     std::vector<RunRow> rows;
-    // Run indexes below the highest one seen that no shard holds, in increasing order.
-    std::vector<std::int64_t> missingRuns;
+    // Run indexes below the highest one seen that no shard holds, as ranges in increasing order:
+    // never more ranges than rows, however far apart the runs are.
+    std::vector<RunRange> missingRuns;
+    std::int64_t missingRunCount = 0;
 };
 
-// Joins shards. Throws AnalysisInputError when they mix seeds or game counts, or when a run
-// appears twice.
-MergedRuns mergeShardRows(std::vector<std::vector<RunRow>> shards);
+// Joins shards. Throws AnalysisInputError when they are of different jobs (seeds, game counts or
+// job settings differ; kJobSettingUnknown goes with any) or when a run appears twice. names, when
+// given, has one name per shard for the messages, such as its file's.
+MergedRuns mergeShardRows(std::vector<std::vector<RunRow>> shards, std::span<const std::string> names = {});

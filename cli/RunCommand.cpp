@@ -52,7 +52,13 @@ int runCommand(const RunOptions& options, std::ostream& out)
         const std::string path = runs == 1 ? outPath : batchFileName(outPath, runSetting, games, run);
         SimFileWriter writer(path, runSetting, games);
         while (slot.totalGames < games) {
-            const std::size_t played = playRecords(slot, GlobalRandom(), games, block);
+            std::size_t played = 0;
+            try {
+                played = playRecords(slot, GlobalRandom(), games, block);
+            } catch (const MedalCounterOverflow& error) {
+                // The unfinished writer leaves no file behind.
+                throw CliUsageError(std::string(error.what()) + "; '" + path + "' not written");
+            }
             writer.write({block.data(), played});
         }
         writer.finish();

@@ -106,10 +106,8 @@ int statsCommand(const StatsOptions& options, std::ostream& out, std::ostream& e
             << " runs; nothing written\n";
         return kCliInterrupted;
     }
-    if (csvFile) {
-        writeStatsCsv(csvFile->stream(), result.rows);
-        csvFile->commit();
-    }
+    // The summary first: a CSV that cannot be written at the end of a long job (a full disk) must
+    // not take the job's results with it.
     if (options.json) {
         printJson(out, summaryJson(result.summary));
     } else {
@@ -118,6 +116,16 @@ int statsCommand(const StatsOptions& options, std::ostream& out, std::ostream& e
         if (request.setting != kDrawnSetting && request.games <= kMaxDistributionGames)
             exact = balanceDistribution(request.setting, request.games);
         printSummaryText(out, result.summary, seedFromClock ? " (from the clock)" : "", exact ? &*exact : nullptr);
+    }
+    if (csvFile) {
+        try {
+            writeStatsCsv(csvFile->stream(), result.rows);
+            csvFile->commit();
+        } catch (const FileWriteError& error) {
+            out.flush();
+            err << "dizaruvad-cli: " << error.what() << '\n';
+            return kCliOutputFailed;
+        }
     }
     return kCliOk;
 }

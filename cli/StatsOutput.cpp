@@ -9,8 +9,9 @@ namespace {
 Json distributionJson(const Distribution& d)
 {
     Json json = {{"mean", d.mean}, {"sd", d.sd}, {"se", d.se}, {"ci95_low", d.ciLow}, {"ci95_high", d.ciHigh}};
+    // No runs have no percentiles, as they have no mean.
     for (std::size_t i = 0; i < kSummaryPercentiles.size(); ++i)
-        json["p" + std::to_string(kSummaryPercentiles[i])] = d.percentiles[i];
+        json["p" + std::to_string(kSummaryPercentiles[i])] = d.count > 0 ? Json(d.percentiles[i]) : Json(nullptr);
     return json;
 }
 
@@ -71,7 +72,7 @@ void printSummaryText(std::ostream& out, const StatsSummary& summary, const std:
     for (const auto& row : rows) {
         std::vector<std::string> cells = {row.name};
         for (std::int64_t value : row.d.percentiles)
-            cells.push_back(std::to_string(value));
+            cells.push_back(row.d.count > 0 ? std::to_string(value) : "n/a");
         percentiles.addRow(cells);
     }
     percentiles.print(out);

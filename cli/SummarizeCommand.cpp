@@ -10,26 +10,23 @@ namespace {
 
 constexpr std::size_t kListedRanges = 20;
 
-// "3, 5-9, 12": runs in increasing order, neighbours joined into ranges; after 20 ranges the count
-// of the rest (the JSON output lists them all).
-std::string runListText(const std::vector<std::int64_t>& runs)
+// "3, 5-9, 12": the ranges in increasing order; after 20 of them the count of the runs in the rest.
+std::string runListText(const std::vector<RunRange>& ranges)
 {
     std::string text;
-    std::size_t ranges = 0;
-    for (std::size_t i = 0; i < runs.size();) {
-        if (ranges++ == kListedRanges) {
-            text += " and " + std::to_string(runs.size() - i) + " more";
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        if (i == kListedRanges) {
+            std::int64_t rest = 0;
+            for (std::size_t j = i; j < ranges.size(); ++j)
+                rest += ranges[j].last - ranges[j].first + 1;
+            text += " and " + std::to_string(rest) + " more";
             break;
         }
-        std::size_t j = i;
-        while (j + 1 < runs.size() && runs[j + 1] == runs[j] + 1)
-            ++j;
         if (!text.empty())
             text += ", ";
-        text += std::to_string(runs[i]);
-        if (j > i)
-            text += "-" + std::to_string(runs[j]);
-        i = j + 1;
+        text += std::to_string(ranges[i].first);
+        if (ranges[i].last > ranges[i].first)
+            text += "-" + std::to_string(ranges[i].last);
     }
     return text;
 }
@@ -43,17 +40,22 @@ int summarizeCommand(const SummarizeOptions& options, std::ostream& out, std::os
     std::vector<std::vector<RunRow>> shards;
     for (const std::string& file : options.files)
         shards.push_back(readStatsCsvFile(file));
-    const MergedRuns merged = mergeShardRows(std::move(shards));
+    const MergedRuns merged = mergeShardRows(std::move(shards), options.files);
     if (merged.rows.empty())
         throw CliUsageError("the stats CSVs hold no runs");
     const StatsSummary summary = summarizeRuns(merged.rows);
     if (!merged.missingRuns.empty())
-        err << "dizaruvad-cli: " << merged.missingRuns.size()
+        err << "dizaruvad-cli: " << merged.missingRunCount
             << " runs missing from the shards: " << runListText(merged.missingRuns) << '\n';
 
     if (options.json) {
         Json json = summaryJson(summary);
-        json["missing_runs"] = merged.missingRuns;
+        // As [first, last] ranges: never more of them than rows, however far apart the runs are.
+        Json ranges = Json::array();
+        for (const RunRange& range : merged.missingRuns)
+            ranges.push_back({range.first, range.last});
+        json["missing_runs"] = ranges;
+        json["missing_run_count"] = merged.missingRunCount;
         printJson(out, json);
     } else {
         printSummaryText(out, summary);

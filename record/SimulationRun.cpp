@@ -1,6 +1,8 @@
 #include "record/SimulationRun.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include "model/Random.h"
 #include "model/Slot.h"
@@ -10,7 +12,56 @@ namespace {
 // Records played per block into the history: large enough that the block's bookkeeping vanishes.
 constexpr std::size_t kHistoryBlockRecords = std::size_t{1} << 16;
 
+// The most one game changes the medal counter by: a bonus won after a replay pays 15 on no bet, a
+// bet lost takes 3.
+constexpr std::int64_t kMostGameGain = machine::kBonusWinPayout;
+constexpr std::int64_t kMostGameLoss = machine::kBet;
+
+// The machine's counters with a 64-bit medal counter: one game played on it shows where the
+// 32-bit counter would go.
+struct WideState
+{
+    int setting;
+    int inJac;
+    int bonusOver;
+    int gamesSinceBonus;
+    int totalGames;
+    std::int64_t medals;
+    int bonusKind;
+    int bigCount;
+    int regCount;
+    int normalResult;
+    int bonusResult;
+    int bonusGames;
+    int jacGames;
+    int jacInCount;
+};
+
+// The medals the next game leaves, played on copies of the machine and the engine with a 64-bit
+// counter.
+std::int64_t medalsAfterNextGame(const Slot& slot, const RandomEngine& random)
+{
+    WideState s{slot.setting,     slot.inJac,      slot.bonusOver, slot.gamesSinceBonus, slot.totalGames,
+                slot.medals,      slot.bonusKind,  slot.bigCount,  slot.regCount,        slot.normalResult,
+                slot.bonusResult, slot.bonusGames, slot.jacGames,  slot.jacInCount};
+    RandomEngine engine = random;
+    if (slot.HasBuiltInTables())
+        slot_game::play(s, engine, slot_game::BuiltInTables(slot.setting));
+    else
+        slot_game::play(s, engine, slot_game::MemberTables(slot));
+    return s.medals;
+}
+
 } // namespace
+
+MedalCounterOverflow::MedalCounterOverflow(std::int32_t gamesPlayed, std::int64_t medals)
+    : std::runtime_error("the game after game " + std::to_string(gamesPlayed) + " would take the balance to "
+                         + std::to_string(medals) + " medals, past the " + std::to_string(INT32_MIN) + " to "
+                         + std::to_string(INT32_MAX) + " a .sim file holds")
+    , gamesPlayed_(gamesPlayed)
+    , medals_(medals)
+{
+}
 
 int beginRun(Slot& slot, PlayHistory& history, SettingChoice choice)
 {
@@ -28,10 +79,30 @@ int chooseSetting(Slot& slot, SettingChoice choice)
 std::size_t playRecords(Slot& slot, RandomEngine& random, std::int32_t plays, std::span<PlayRecord> out)
 {
     PlayRecord* cursor = out.data();
-    return slot.PlayWhile(random, plays, out.size(), [&cursor](const SlotState& s) {
-        *cursor++ = {s.gamesSinceBonus, s.medals,     s.totalGames, s.bonusResult,
-                     s.normalResult,    s.bonusGames, s.jacGames};
-    });
+    std::size_t written = 0;
+    while (written < out.size() && slot.totalGames < plays) {
+        // Games that cannot take the counter past 32 bits, however they turn out, are played as
+        // they are: as many as the room takes, far from the limits. Next to a limit, each game is
+        // first played on a 64-bit copy.
+        const std::int64_t medals = slot.medals;
+        const std::int64_t safe = std::min((INT32_MAX - medals) / kMostGameGain, (medals - INT32_MIN) / kMostGameLoss);
+        std::size_t games = static_cast<std::size_t>(std::min<std::int64_t>(
+            safe, static_cast<std::int64_t>(std::min<std::size_t>(out.size() - written, INT64_MAX))));
+        if (games == 0) {
+            const std::int64_t next = medalsAfterNextGame(slot, random);
+            if (next > INT32_MAX || next < INT32_MIN) {
+                if (written > 0)
+                    break; // the records so far go to the caller; the next call refuses
+                throw MedalCounterOverflow(slot.totalGames, next);
+            }
+            games = 1;
+        }
+        written += slot.PlayWhile(random, plays, games, [&cursor](const SlotState& s) {
+            *cursor++ = {s.gamesSinceBonus, s.medals,     s.totalGames, s.bonusResult,
+                         s.normalResult,    s.bonusGames, s.jacGames};
+        });
+    }
+    return written;
 }
 
 void playRun(Slot& slot, PlayHistory& history, std::int32_t plays, RunFollower* follower)

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 
 #include "record/PlayHistory.h"
 
@@ -27,9 +28,25 @@ int beginRun(Slot& slot, PlayHistory& history, SettingChoice choice);
 // The same without a history, for runs written straight to a file.
 int chooseSetting(Slot& slot, SettingChoice choice);
 
+// The next game would take the machine's medal counter, and a record's balance, past 32 bits.
+class MedalCounterOverflow : public std::runtime_error
+{
+public:
+    MedalCounterOverflow(std::int32_t gamesPlayed, std::int64_t medals);
+    // Normal games played before the game that overflows, and the balance that game would leave.
+    std::int32_t gamesPlayed() const { return gamesPlayed_; }
+    std::int64_t medals() const { return medals_; }
+
+private:
+    std::int32_t gamesPlayed_;
+    std::int64_t medals_;
+};
+
 // Plays on `random` until the machine has played `plays` normal games or `out` is full, writing one
 // record per game; returns the records written. The run's loop, for a caller that keeps the
-// records itself: call it until slot.totalGames reaches plays.
+// records itself: call it until slot.totalGames reaches plays. Stops before a game that would take
+// the medal counter past what 32 bits hold: returns the records written before it, and a call with
+// that game next throws MedalCounterOverflow, the machine and `random` left as they are.
 std::size_t playRecords(Slot& slot, RandomEngine& random, std::int32_t plays, std::span<PlayRecord> out);
 
 // A reader of a run's records that follows the run as it writes them, on a thread of its own. playRun

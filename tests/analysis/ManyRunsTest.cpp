@@ -58,7 +58,7 @@ RunRow rowFromHistory(const PlayHistory& history, int setting, std::int32_t game
             bet = 3;
         }
         row.bet += bet;
-        row.lowest = std::min(row.lowest, balance - bet);
+        row.lowest = std::min<std::int64_t>(row.lowest, balance - bet);
         row.longestGap = std::max(row.longestGap, record.gapHistory);
         balance = record.medalHistory;
     }
@@ -99,6 +99,7 @@ TEST(ManyRunsTest, RunZeroIsTheRecordedRunOfTheSameSeed)
         ASSERT_EQ(recorded, history.size()) << "seed " << c.seed << ": the last game wins a bonus";
         RunRow expected = rowFromHistory(history, slot.GetSetting(), c.games);
         expected.seed = c.seed;
+        expected.jobSetting = c.setting;
         EXPECT_EQ(expected.big, slot.bigCount);
         EXPECT_EQ(expected.reg, slot.regCount);
 
@@ -107,6 +108,31 @@ TEST(ManyRunsTest, RunZeroIsTheRecordedRunOfTheSameSeed)
         EXPECT_EQ(actual.payout(), actual.bet + actual.balance);
         EXPECT_LE(actual.lowest, -3) << "the first bet";
     }
+}
+
+TEST(ManyRunsTest, BalancesCountOnPastTheMachinesCounter)
+{
+    // A run whose counter starts near its 32-bit limit ends with what the same run from 0 ends with,
+    // shifted: the balance goes on past 2^31 − 1 (or below −2^31) instead of wrapping. Long enough
+    // for several steps of play, at the setting that wins most and the one that loses most.
+    const struct
+    {
+        int setting;
+        std::int32_t start;
+    } cases[] = {{6, INT32_MAX - 5}, {6, INT32_MAX}, {1, INT32_MIN + 2}, {1, INT32_MIN + 3}};
+    for (const auto& c : cases) {
+        const ManyRunsRequest r = request(200'000, 2, c.setting, 17);
+        const RunRow plain = playOneRun(r, 1);
+        const RunRow shifted = playOneRunFrom(r, 1, c.start);
+        EXPECT_EQ(shifted.balance, plain.balance + c.start) << c.start;
+        EXPECT_EQ(shifted.lowest, plain.lowest + c.start) << c.start;
+        EXPECT_EQ(shifted.bet, plain.bet);
+        EXPECT_EQ(shifted.big, plain.big);
+        EXPECT_EQ(playOneRunFrom(r, 1, 0), plain);
+    }
+    // Setting 6 gains over 200 000 games and setting 1 loses: both leave the 32-bit range.
+    EXPECT_GT(playOneRunFrom(request(200'000, 2, 6, 17), 1, INT32_MAX - 5).balance, INT32_MAX);
+    EXPECT_LT(playOneRunFrom(request(200'000, 2, 1, 17), 1, INT32_MIN + 2).lowest, INT32_MIN);
 }
 
 TEST(ManyRunsTest, ABonusWonOnTheLastGameIsPlayedOut)
@@ -136,6 +162,7 @@ TEST(ManyRunsTest, ABonusWonOnTheLastGameIsPlayedOut)
 
         RunRow expected = rowFromHistory(history, 6, games);
         expected.seed = 5;
+        expected.jobSetting = 6;
         const RunRow actual = playOneRun(request(games, 1, 6, 5), 0);
         EXPECT_EQ(actual, expected) << "bonus " << bonus << " on game " << games;
 

@@ -111,7 +111,7 @@ TEST(StudentTTest, IntervalsOfFewValuesCoverTheMean95PercentOfTheTime)
     EXPECT_NEAR(coverage, 0.95, 0.015) << covered << " of " << kSamples;
 }
 
-RunRow row(std::int64_t run, std::int32_t balance, std::int64_t bet, int setting = 2, std::uint32_t seed = 9,
+RunRow row(std::int64_t run, std::int64_t balance, std::int64_t bet, int setting = 2, std::uint32_t seed = 9,
            std::int32_t games = 100)
 {
     RunRow r;
@@ -142,6 +142,40 @@ TEST(RunStatisticsTest, SummaryPoolsPayoutAndCountsProfitAndSettings)
     EXPECT_EQ(s.runsPerSetting, (std::array<std::int64_t, 6>{1, 0, 0, 0, 0, 2}));
 }
 
+TEST(RunStatisticsTest, BalancesPastThirtyTwoBitsSumExactly)
+{
+    // Runs of 2^31 − 1 games win some 2.5 · 10^9 medals each: more than the machine's counter holds.
+    constexpr std::int64_t kBig = std::int64_t{5} << 31;
+    const std::vector<RunRow> rows = {row(0, kBig, kBig, 6), row(1, kBig + 2, kBig, 6), row(2, -kBig, 3, 6)};
+    const StatsSummary s = summarizeRuns(rows);
+    EXPECT_DOUBLE_EQ(s.balance.mean, (kBig + 2.0) / 3.0);
+    EXPECT_EQ(s.balance.percentiles.front(), -kBig);
+    EXPECT_EQ(s.balance.percentiles.back(), kBig + 2);
+    EXPECT_EQ(s.balanceYen.percentiles.back(), 20 * (kBig + 2));
+    EXPECT_EQ(s.lowest.percentiles.front(), -kBig);
+    EXPECT_EQ(s.totalBet, 2 * kBig + 3);
+    EXPECT_EQ(s.totalPayout, 4 * kBig + 2 + 3 - kBig);
+}
+
+TEST(RunStatisticsTest, SumsThatDoNotFitInSixtyFourBitsAreRefused)
+{
+    constexpr std::int64_t kMax = INT64_MAX;
+    const struct
+    {
+        const char* what;
+        std::vector<RunRow> rows;
+    } cases[] = {
+        {"total bet", {row(0, 0, kMax), row(1, 0, kMax)}},
+        {"payout of one run", {row(0, 1, kMax)}},
+        {"total payout", {row(0, kMax / 2, kMax / 2), row(1, kMax / 2, 0)}},
+        {"sum of balances", {row(0, kMax / 2 + 1, 0), row(1, kMax / 2 + 1, 0)}},
+        {"balance in yen", {row(0, kMax / 10, 0)}},
+        {"sum of lowest", {row(0, INT64_MIN / 2 - 1, 0), row(1, INT64_MIN / 2 - 1, 0)}},
+    };
+    for (const auto& c : cases)
+        EXPECT_THROW(summarizeRuns(c.rows), AnalysisInputError) << c.what;
+}
+
 TEST(RunStatisticsTest, MergingShardsRestoresRunOrderAndNamesGaps)
 {
     const MergedRuns merged = mergeShardRows({{row(1, 1, 3), row(4, 4, 3)}, {row(0, 0, 3), row(5, 5, 3)}});
@@ -150,11 +184,66 @@ TEST(RunStatisticsTest, MergingShardsRestoresRunOrderAndNamesGaps)
     EXPECT_EQ(merged.rows[1].run, 1);
     EXPECT_EQ(merged.rows[2].run, 4);
     EXPECT_EQ(merged.rows[3].run, 5);
-    EXPECT_EQ(merged.missingRuns, (std::vector<std::int64_t>{2, 3}));
+    EXPECT_EQ(merged.missingRuns, (std::vector<RunRange>{{2, 3}}));
+    EXPECT_EQ(merged.missingRunCount, 2);
 
     EXPECT_THROW(mergeShardRows({{row(0, 0, 3)}, {row(0, 0, 3)}}), AnalysisInputError);
     EXPECT_THROW(mergeShardRows({{row(0, 0, 3)}, {row(1, 0, 3, 2, 10)}}), AnalysisInputError);
     EXPECT_THROW(mergeShardRows({{row(0, 0, 3)}, {row(1, 0, 3, 2, 9, 200)}}), AnalysisInputError);
+}
+
+TEST(RunStatisticsTest, MissingRunsFarApartAreRangesNotAList)
+{
+    // Run 9 · 10^18 alone: one range, not 9 · 10^18 entries.
+    constexpr std::int64_t kFar = 9'000'000'000'000'000'000;
+    const MergedRuns merged = mergeShardRows({{row(kFar, 0, 3), row(2, 0, 3)}, {row(5, 0, 3)}});
+    EXPECT_EQ(merged.missingRuns, (std::vector<RunRange>{{0, 1}, {3, 4}, {6, kFar - 1}}));
+    EXPECT_EQ(merged.missingRunCount, kFar - 2); // runs 0 to kFar but 2, 5 and kFar
+}
+
+TEST(RunStatisticsTest, ShardsOfDifferentJobsAreRefusedByName)
+{
+    auto job = [](int jobSetting, int setting, std::uint32_t seed = 9, std::int32_t games = 100) {
+        RunRow r = row(0, 0, 3, setting, seed, games);
+        r.jobSetting = jobSetting;
+        return r;
+    };
+    auto second = [](RunRow r) {
+        r.run = 1;
+        return r;
+    };
+    const std::vector<std::string> names = {"a.csv", "b.csv", "c.csv"};
+    const struct
+    {
+        std::vector<std::vector<RunRow>> shards;
+        const char* message; // empty: merged
+    } cases[] = {
+        {{{job(1, 1)}, {second(job(6, 6))}}, "'a.csv' and 'b.csv' are of different jobs: settings 1 and 6"},
+        {{{job(kJobSettingDrawn, 1)}, {second(job(1, 1))}},
+         "'a.csv' and 'b.csv' are of different jobs: settings ? and 1"},
+        {{{job(2, 2, 9)}, {second(job(2, 2, 10))}}, "'a.csv' and 'b.csv' are of different jobs: seeds 9 and 10"},
+        {{{job(2, 2, 9, 100)}, {second(job(2, 2, 9, 200))}}, "runs of 100 and 200 games"},
+        // A file without the job setting goes with any, but the known ones must still agree.
+        {{{job(kJobSettingUnknown, 1)}, {second(job(1, 1))}}, ""},
+        {{{job(kJobSettingUnknown, 1)}, {second(job(1, 1))}, {[&] {
+              RunRow r = job(6, 6);
+              r.run = 2;
+              return r;
+          }()}},
+         "'b.csv' and 'c.csv' are of different jobs: settings 1 and 6"},
+    };
+    for (const auto& c : cases) {
+        if (std::string(c.message).empty()) {
+            EXPECT_EQ(mergeShardRows(c.shards, names).rows.size(), 2u);
+            continue;
+        }
+        try {
+            mergeShardRows(c.shards, names);
+            ADD_FAILURE() << "merged: " << c.message;
+        } catch (const AnalysisInputError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
 }
 
 } // namespace

@@ -258,7 +258,8 @@ TEST_F(AnalysisCliTest, RunZeroOfStatsIsTheRunOfTheSameSeed)
             path("stats.csv"), "--quiet"});
         const std::vector<std::string> lines = csvLines(bytesOf(path("stats.csv")));
         ASSERT_EQ(lines.size(), 4u);
-        EXPECT_EQ(lines[0], "run,seed,setting,games,big,reg,balance,lowest,longest_gap,bet");
+        EXPECT_EQ(lines[0], "run,seed,setting,games,big,reg,balance,lowest,longest_gap,bet,job_setting");
+        EXPECT_TRUE(lines[1].ends_with("," + setting)) << lines[1];
 
         // The last game wins no bonus, so stats plays no bonus out after it.
         const FileCounts c = countsOfFile(path("run.sim"));
@@ -333,6 +334,7 @@ TEST_F(AnalysisCliTest, StatsAreTheSameOnAnyThreadsAndAcrossMergedShards)
     const std::string merged = ok({"summarize", path("shard2.csv"), path("shard0.csv"), path("shard1.csv"), "--json"});
     json expected = json::parse(oneThread);
     expected["missing_runs"] = json::array();
+    expected["missing_run_count"] = 0;
     EXPECT_EQ(json::parse(merged), expected);
     // Same bytes too, up to the added field.
     EXPECT_EQ(merged.substr(0, oneThread.size() - 2), oneThread.substr(0, oneThread.size() - 2));
@@ -343,7 +345,8 @@ TEST_F(AnalysisCliTest, StatsAreTheSameOnAnyThreadsAndAcrossMergedShards)
 
     // A missing shard is named; a shard given twice and mixed jobs are refused.
     const json partial = json::parse(ok({"summarize", path("shard0.csv"), path("shard2.csv"), "--json"}));
-    EXPECT_EQ(partial["missing_runs"], json({1, 4, 7, 10, 13, 16, 19, 22}));
+    EXPECT_EQ(partial["missing_runs"], json::parse("[[1,1],[4,4],[7,7],[10,10],[13,13],[16,16],[19,19],[22,22]]"));
+    EXPECT_EQ(partial["missing_run_count"], 8);
     EXPECT_EQ(partial["runs"], 17);
     EXPECT_NE(err.str().find("1, 4, 7, 10, 13, 16, 19, 22"), std::string::npos) << err.str();
     EXPECT_EQ(cli({"summarize", path("shard0.csv"), path("shard0.csv")}), 2);
@@ -351,6 +354,93 @@ TEST_F(AnalysisCliTest, StatsAreTheSameOnAnyThreadsAndAcrossMergedShards)
     ok({"stats", "--games", "2000", "--runs", "3", "--seed", "6", "--quiet", "--csv", path("other.csv")});
     EXPECT_EQ(cli({"summarize", path("shard0.csv"), path("other.csv")}), 2);
     EXPECT_NE(err.str().find("seeds"), std::string::npos) << err.str();
+}
+
+TEST_F(AnalysisCliTest, SummarizeRefusesShardsOfJobsThatDifferOnlyInTheirSetting)
+{
+    for (const std::string setting : {"1", "6", "?"})
+        ok({"stats", "--games", "300", "--runs", "10", "--setting", setting, "--seed", "8", "--shard",
+            setting == "1" ? "0/2" : "1/2", "--quiet", "--csv", path("setting" + setting + ".csv")});
+    const struct
+    {
+        std::string a, b, settings;
+    } cases[] = {{"1", "6", "1 and 6"}, {"1", "?", "1 and ?"}, {"?", "1", "? and 1"}};
+    for (const auto& c : cases) {
+        const std::string a = path("setting" + c.a + ".csv"), b = path("setting" + c.b + ".csv");
+        EXPECT_EQ(cli({"summarize", a, b}), 2) << out.str();
+        EXPECT_TRUE(out.str().empty());
+        EXPECT_NE(err.str().find("'" + a + "' and '" + b + "' are of different jobs: settings " + c.settings),
+                  std::string::npos)
+            << err.str();
+    }
+}
+
+TEST_F(AnalysisCliTest, SummarizeRefusesRowsNoRunCanGive)
+{
+    const std::string header = "run,seed,setting,games,big,reg,balance,lowest,longest_gap,bet,job_setting\n";
+    const struct
+    {
+        std::string row;
+        std::string message;
+    } cases[] = {
+        // Far past the last run of a job: refused at once, no list of the runs before it.
+        {"9000000000000000000,1,2,10,0,0,-30,-30,10,30,2", "line 2: run 9000000000000000000 is past the last"},
+        {"100000000,1,2,10,0,0,-30,-30,10,30,2", "line 2: run 100000000 is past the last"},
+        {"0,1,2,10,0,0,-30,-30,10,9223372036854775807,2", "line 2: bet 9223372036854775807 is out of reach"},
+        {"0,1,2,10,0,0,-30,0,10,30,2", "line 2: lowest 0 is out of reach"},
+    };
+    for (const auto& c : cases) {
+        {
+            std::ofstream csv(path("rows.csv"));
+            csv << header << c.row << '\n';
+        }
+        EXPECT_EQ(cli({"summarize", path("rows.csv")}), 2) << c.row;
+        EXPECT_TRUE(out.str().empty()) << out.str();
+        EXPECT_NE(err.str().find("'" + path("rows.csv") + "' " + c.message), std::string::npos) << err.str();
+    }
+    // Two rows whose bets add past 2^63 − 1 were once summed to a negative total; each is refused.
+    {
+        std::ofstream csv(path("rows.csv"));
+        csv << header
+            << "0,1,2,10,0,0,-30,-30,10,4611686018427387904,2\n1,1,2,10,0,0,-30,-30,10,4611686018427387904,2\n";
+    }
+    EXPECT_EQ(cli({"summarize", path("rows.csv")}), 2);
+    EXPECT_NE(err.str().find("line 2: bet"), std::string::npos) << err.str();
+}
+
+// A CSV that cannot be written at the end (here /dev/full, written in place) keeps the summary.
+TEST_F(AnalysisCliTest, StatsPrintsTheSummaryWhenItsCsvFailsAtTheEnd)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    for (const std::string format : {"--quiet", "--json"}) {
+        const std::vector<std::string> job = {"stats", "--games", "300", "--runs", "3", "--seed", "1", format};
+        std::vector<std::string> toFull = job;
+        toFull.insert(toFull.end(), {"--csv", "/dev/full"});
+        const std::string expected = ok(job);
+        EXPECT_EQ(cli(toFull), 1) << format;
+        EXPECT_EQ(out.str(), expected) << format;
+        const std::string message = err.str();
+        EXPECT_NE(message.find("/dev/full"), std::string::npos) << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    }
+}
+
+// A shard past the last run plays none: no mean and no percentiles either.
+TEST_F(AnalysisCliTest, StatsOfNoRunsHaveNoPercentiles)
+{
+    const json summary =
+        json::parse(ok({"stats", "--games", "10", "--runs", "2", "--shard", "2/3", "--seed", "1", "--json"}));
+    ASSERT_EQ(summary["runs"], 0);
+    for (const char* quantity : {"balance", "balance_yen", "lowest", "longest_gap"})
+        for (const char* field : {"mean", "p1", "p50", "p99"})
+            EXPECT_TRUE(summary[quantity][field].is_null()) << quantity << " " << field;
+    const std::string text = ok({"stats", "--games", "10", "--runs", "2", "--shard", "2/3", "--seed", "1"});
+    const std::size_t percentiles = text.find("percentile");
+    ASSERT_NE(percentiles, std::string::npos) << text;
+    const std::string table = text.substr(percentiles, text.find("P(balance") - percentiles);
+    EXPECT_EQ(table.find(" 0"), std::string::npos) << table;
+    EXPECT_NE(table.find("n/a"), std::string::npos) << table;
 }
 
 TEST_F(AnalysisCliTest, StatsWithoutSeedPrintsTheSeedItTook)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "model/Random.h"
 #include "model/Slot.h"
 #include "record/SimulationRun.h"
@@ -135,3 +138,62 @@ TEST(SimulationRunSeededTest, SameSeedSameRun)
 }
 
 } // namespace
+
+// The machine's counters with a 64-bit medal counter, to play the same games past 32 bits.
+struct WideCounters
+{
+    int setting = 1, inJac = 0, bonusOver = 0, gamesSinceBonus = 0, totalGames = 0;
+    std::int64_t medals = 0;
+    int bonusKind = NoBonus, bigCount = 0, regCount = 0, normalResult = 0, bonusResult = 0, bonusGames = 0,
+        jacGames = 0, jacInCount = 0;
+};
+
+// Near the ends of the 32-bit counter, the game that would leave it is refused before it is played:
+// the records before it are those of the same games on a 64-bit counter, none after it.
+TEST(SimulationRunCounterTest, TheGameThatWouldLeaveThirtyTwoBitsIsRefused)
+{
+    const struct
+    {
+        int setting;
+        std::int32_t start;
+        std::uint32_t seed;
+    } cases[] = {{6, INT32_MAX - 3000, 5}, {6, INT32_MAX, 6}, {1, INT32_MIN + 3000, 7}, {2, INT32_MIN + 2, 8}};
+    for (const auto& c : cases) {
+        Slot slot{Slot::Unseeded{}};
+        slot.SetSetting(c.setting);
+        slot.Reset();
+        slot.medals = c.start;
+        RandomEngine random = RandomEngine::seeded(c.seed);
+
+        // The same games on 64 bits: where the counter leaves 32 bits.
+        WideCounters wide;
+        wide.setting = c.setting;
+        wide.medals = c.start;
+        RandomEngine wideRandom = random;
+        std::vector<std::int64_t> balances;
+        for (;;) {
+            slot_game::play(wide, wideRandom, slot_game::BuiltInTables(c.setting));
+            if (wide.medals > INT32_MAX || wide.medals < INT32_MIN)
+                break;
+            balances.push_back(wide.medals);
+            ASSERT_LT(balances.size(), 50'000'000u) << "never leaves 32 bits";
+        }
+
+        // Small blocks, so that the refusal comes in a later call than the first.
+        std::vector<PlayRecord> block(7);
+        std::vector<std::int64_t> recorded;
+        try {
+            for (;;) {
+                const std::size_t played = playRecords(slot, random, INT32_MAX, block);
+                for (std::size_t i = 0; i < played; ++i)
+                    recorded.push_back(block[i].medalHistory);
+            }
+        } catch (const MedalCounterOverflow& error) {
+            EXPECT_EQ(error.medals(), wide.medals) << c.start;
+            EXPECT_EQ(error.gamesPlayed(), slot.totalGames);
+        }
+        EXPECT_EQ(recorded.size(), balances.size()) << c.start;
+        EXPECT_EQ(recorded, balances) << c.start;
+        EXPECT_EQ(slot.medals, balances.empty() ? c.start : balances.back()) << "the machine stops before it";
+    }
+}
