@@ -37,7 +37,6 @@ void writeStatsCsvFile(const std::string& path, std::span<const RunRow> rows);
 // bonuses than games, a bet, lowest or balance out of reach, or a seed, game count or job setting
 // other than the first row's.
 std::vector<RunRow> readStatsCsvFile(const std::string& path);
-std::vector<RunRow> readStatsCsvFile(const std::string& path);
 
 // History CSV: the header, then one line per record; `game` counts the records from 1 and the
 // other columns are the record's fields (normal_result, bonus_result as their codes).
