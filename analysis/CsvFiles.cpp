@@ -17,6 +17,7 @@
 #include "analysis/ManyRuns.h"
 #include "model/MachineNumbers.h"
 #include "platform/AtomicFileWriter.h"
+#include "platform/SystemErrorText.h"
 #include "record/PlayHistory.h"
 
 namespace {
@@ -83,7 +84,7 @@ public:
     {
         fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd_ < 0)
-            throw AnalysisFileError(path, "Cannot open '" + path + "': " + std::strerror(errno), errno);
+            throw AnalysisFileError(path, "Cannot open '" + path + "': " + systemErrorText(errno), errno);
     }
     ~BoundedLineReader() { ::close(fd_); }
     BoundedLineReader(const BoundedLineReader&) = delete;
@@ -133,7 +134,7 @@ private:
                 if (errno == EINTR)
                     continue;
                 const int error = errno;
-                throw AnalysisFileError(path_, "Cannot read '" + path_ + "': " + std::strerror(error), error);
+                throw AnalysisFileError(path_, "Cannot read '" + path_ + "': " + systemErrorText(error), error);
             }
             eof_ = got == 0;
             end_ += static_cast<std::size_t>(got);

@@ -1,11 +1,11 @@
 #include "cli/CsvRecords.h"
 
 #include <cerrno>
-#include <cstring>
 #include <istream>
 #include <utility>
 
 #include "analysis/AnalysisErrors.h"
+#include "platform/SystemErrorText.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ bool CsvRecordReader::readLine(std::string& line)
     errno = 0;
     if (!std::getline(in_, line)) {
         if (in_.bad())
-            throw AnalysisFileError(name_, "Cannot read " + name_ + ": " + std::strerror(errno ? errno : EIO),
+            throw AnalysisFileError(name_, "Cannot read " + name_ + ": " + systemErrorText(errno ? errno : EIO),
                                     errno ? errno : EIO);
         return false;
     }

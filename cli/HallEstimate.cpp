@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -22,6 +21,7 @@
 #include "cli/CsvRecords.h"
 #include "cli/JsonText.h"
 #include "cli/OptionValues.h"
+#include "platform/SystemErrorText.h"
 
 namespace {
 
@@ -194,10 +194,10 @@ int hallEstimateCommand(const EstimateOptions& options, std::ostream& out)
         const std::string& path = *options.csv;
         std::error_code ignored;
         if (std::filesystem::is_directory(path, ignored))
-            throw AnalysisFileError(path, "Cannot read '" + path + "': " + std::strerror(EISDIR), EISDIR);
+            throw AnalysisFileError(path, "Cannot read '" + path + "': " + systemErrorText(EISDIR), EISDIR);
         file.open(path, std::ios::binary);
         if (!file)
-            throw AnalysisFileError(path, "Cannot open '" + path + "': " + std::strerror(errno), errno);
+            throw AnalysisFileError(path, "Cannot open '" + path + "': " + systemErrorText(errno), errno);
     }
     std::istream& in = fromStandardInput ? (options.input ? *options.input : std::cin) : file;
     CsvRecordReader reader(in, fromStandardInput ? "standard input" : "'" + *options.csv + "'");

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <streambuf>
 
+#include "platform/SystemErrorText.h"
 #include "platform/SystemFiles.h"
 
 namespace {
@@ -162,7 +163,7 @@ void flushFolder(const std::string& folder)
 } // namespace
 
 FileWriteError::FileWriteError(Kind kind, const std::string& path, int systemError)
-    : std::runtime_error(std::string(whatFailed(kind)) + " '" + path + "': " + std::strerror(systemError))
+    : std::runtime_error(std::string(whatFailed(kind)) + " '" + path + "': " + systemErrorText(systemError))
     , kind_(kind)
     , path_(path)
     , systemError_(systemError)

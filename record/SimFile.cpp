@@ -1,3 +1,4 @@
+#include "platform/SystemErrorText.h"
 #include "record/SimFile.h"
 
 #include <fcntl.h>
@@ -43,7 +44,7 @@ using Kind = SimFileError::Kind;
 
 [[noreturn]] void failSystem(Kind kind, const std::string& path, const std::string& what, int systemError)
 {
-    fail(kind, path, what + " '" + path + "': " + std::strerror(systemError), systemError);
+    fail(kind, path, what + " '" + path + "': " + systemErrorText(systemError), systemError);
 }
 
 void storeLittleEndian(unsigned char* out, std::int32_t value)

@@ -229,7 +229,7 @@ TEST_F(HallEstimateCliTest, OptionsThatDoNotGoTogetherAreRefused)
         {{"estimate", "--csv", hall, "--prior", "1,1,1"}, "--prior"},
         {{"estimate", "--csv", ""}, "--csv needs a file name"},
         {{"estimate", "--csv", path("missing.csv")}, "missing.csv"},
-        {{"estimate", "--csv", path("")}, "Is a directory"},
+        {{"estimate", "--csv", path("")}, "it is a folder, not a file"},
     };
     for (const auto& c : cases)
         expectRefused(c.arguments, c.expected);

@@ -230,6 +230,7 @@ TEST_F(AtomicFileWriterTest, EachFailureIsReportedAndLeavesTheOldFileAndNoTempor
         {"plain/out.dat", Kind::CannotCreate, ENOTDIR, 0, false},
         {"loop-a.dat", Kind::CannotCreate, ELOOP, 0, false},
         {"folder.dat", Kind::CannotReplace, EISDIR, 0, false},
+        {"folder.dat/", Kind::CannotReplace, EISDIR, 0, false},
         {"kept.dat", Kind::WriteFailed, EFBIG, 1000, false},
         {"kept.dat", Kind::WriteFailed, EFBIG, 1000, true},
         {"full", Kind::WriteFailed, ENOSPC, 0, false},
@@ -254,7 +255,10 @@ TEST_F(AtomicFileWriterTest, EachFailureIsReportedAndLeavesTheOldFileAndNoTempor
             EXPECT_EQ(error.path(), path);
             const std::string message = error.what();
             EXPECT_NE(message.find("'" + path + "'"), std::string::npos) << message;
-            EXPECT_NE(message.find(std::strerror(c.error)), std::string::npos) << message;
+            // A folder is named as one: the system's "Is a directory" reads as if the file were.
+            EXPECT_NE(message.find(c.error == EISDIR ? "it is a folder, not a file" : std::strerror(c.error)),
+                      std::string::npos)
+                << message;
         }
         EXPECT_EQ(namesIn(scratch.path()), before);
         EXPECT_EQ(bytesOf(scratch.pathOf("kept.dat")), "old");

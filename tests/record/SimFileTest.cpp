@@ -1,3 +1,4 @@
+#include "platform/SystemErrorText.h"
 #include "record/SimFile.h"
 
 #include <gtest/gtest.h>
@@ -133,7 +134,7 @@ WriteKind kindOfWriting(const std::string& path, const PlayHistory& history)
     } catch (const FileWriteError& error) {
         EXPECT_EQ(error.path(), path);
         EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
-        EXPECT_NE(std::string(error.what()).find(std::strerror(error.systemError())), std::string::npos)
+        EXPECT_NE(std::string(error.what()).find(systemErrorText(error.systemError())), std::string::npos)
             << error.what();
         return error.kind();
     }
