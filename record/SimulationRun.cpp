@@ -105,7 +105,7 @@ std::size_t playRecords(Slot& slot, RandomEngine& random, std::int32_t plays, st
     return written;
 }
 
-void playRun(Slot& slot, PlayHistory& history, std::int32_t plays, RunFollower* follower)
+bool playRun(Slot& slot, PlayHistory& history, std::int32_t plays, RunFollower* follower, RunControl* control)
 {
     slot.Reset();
     // Reserving the expected size up front spares the loop its regrowth, and faulting the fresh
@@ -113,6 +113,10 @@ void playRun(Slot& slot, PlayHistory& history, std::int32_t plays, RunFollower* 
     // run is reused as it is.
     history.prefault(expectedRecordCount(plays, slot.GetSetting()));
     while (slot.totalGames < plays) {
+        if (control && control->stopRequested.load(std::memory_order_relaxed)) {
+            history.stopPrefault();
+            return false;
+        }
         // Blocks stay within the reserved room while there is some, so that the last one does
         // not grow the history for records it will not need.
         const std::size_t room = history.capacity() - history.size();
@@ -124,8 +128,11 @@ void playRun(Slot& slot, PlayHistory& history, std::int32_t plays, RunFollower* 
         history.truncate(history.size() - block + played);
         if (follower)
             follower->recordsWritten(history.records().last(played));
+        if (control)
+            control->gamesPlayed.store(slot.totalGames, std::memory_order_relaxed);
     }
     history.stopPrefault();
+    return true;
 }
 
 void runSimulation(Slot& slot, PlayHistory& history, std::int32_t plays, SettingChoice choice)

@@ -1,6 +1,7 @@
 // One run of the machine: Play数 normal games on a Slot, every game recorded.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -62,11 +63,22 @@ public:
     virtual void recordsMoving() = 0;
 };
 
+// What a run playing on another thread shows its caller, and the one thing the caller may ask of
+// it: the normal games played so far, updated after every block of records, and a stop.
+struct RunControl
+{
+    std::atomic<std::int32_t> gamesPlayed{0};
+    std::atomic<bool> stopRequested{false};
+};
+
 // Second half: clears the run's counters and plays until the machine has played `plays` normal
 // games, appending one record per game, bonus games included. Machine state carries over from
 // the previous run: a bonus it won on its last game is played first. A follower, when given, is
-// told of the records as they are written.
-void playRun(Slot& slot, PlayHistory& history, std::int32_t plays, RunFollower* follower = nullptr);
+// told of the records as they are written. A control, when given, is told the games played after
+// each block of records (a few milliseconds of play), and a stop it asks for ends the run there:
+// playRun then returns false, the history holding the part played.
+bool playRun(Slot& slot, PlayHistory& history, std::int32_t plays, RunFollower* follower = nullptr,
+             RunControl* control = nullptr);
 
 // Both halves in one call, for callers that show nothing in between.
 void runSimulation(Slot& slot, PlayHistory& history, std::int32_t plays, SettingChoice choice);

@@ -2,6 +2,8 @@
 // draws from as constants, and on tables changed by hand, which it must read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <vector>
 
 #include "model/Random.h"
@@ -122,3 +124,40 @@ TEST(RunLoopTest, PlayRecordsStopsAtTheBlockAndGoesOnWhereItStopped)
 }
 
 } // namespace
+
+// A control sees the games played after each block, and a stop it asks for ends the run there,
+// every record written so far as a full run would have written it.
+TEST(RunLoopTest, ControlSeesEachBlockAndStopsTheRunThere)
+{
+    Slot full;
+    full.SetSetting(6);
+    SeedRandom(11);
+    PlayHistory whole;
+    RunControl unstopped;
+    EXPECT_TRUE(playRun(full, whole, 300000, nullptr, &unstopped));
+    EXPECT_EQ(unstopped.gamesPlayed.load(), 300000);
+
+    // A follower that asks the stop when the first block arrives.
+    class StopAtFirstBlock : public RunFollower
+    {
+    public:
+        explicit StopAtFirstBlock(RunControl& control) : control_(control) {}
+        void recordsWritten(std::span<const PlayRecord>) override { control_.stopRequested = true; }
+        void recordsMoving() override {}
+
+    private:
+        RunControl& control_;
+    };
+    Slot stopped;
+    stopped.SetSetting(6);
+    SeedRandom(11);
+    PlayHistory part;
+    RunControl control;
+    StopAtFirstBlock follower(control);
+    EXPECT_FALSE(playRun(stopped, part, 300000, &follower, &control));
+    EXPECT_GT(control.gamesPlayed.load(), 0);
+    EXPECT_LT(control.gamesPlayed.load(), 300000);
+    EXPECT_EQ(stopped.totalGames, control.gamesPlayed.load());
+    ASSERT_LT(part.size(), whole.size());
+    EXPECT_TRUE(std::equal(part.records().begin(), part.records().end(), whole.records().begin()));
+}
