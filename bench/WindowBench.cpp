@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 #include "model/Random.h"
 #include "model/Slot.h"
@@ -188,11 +189,12 @@ void clickAgainstRun(benchmark::State& state, bool cold)
     Clock::time_point passStart;
     Clock::time_point passEnd;
     const auto watchPass = [&](BenchWindow& window) {
-        // The report pass moves the progress bar from its first position (0) to 100.
+        // The bar first counts the run's games; then the report pass moves it from its first
+        // position (0) to 100. The last 0 and the last 100 mark the pass.
         QObject::connect(window.window.findChild<QProgressBar*>(QStringLiteral("ProgressBar1")),
                          &QProgressBar::valueChanged, [&](int value) {
                              const Clock::time_point now = Clock::now();
-                             if (passStart == Clock::time_point())
+                             if (value == 0)
                                  passStart = now;
                              if (value == 100)
                                  passEnd = now;
@@ -219,8 +221,8 @@ void clickAgainstRun(benchmark::State& state, bool cold)
             bench = std::make_unique<BenchWindow>(games);
             watchPass(*bench);
         }
-        // The window sets the bar at most once a frame: rewound, the bar takes the pass's first
-        // position (0) as a change, which marks the pass's start.
+        // Rewound, the bar takes the pass's first position (0) as a change, which marks the pass's
+        // start, however few games the run showed.
         bench->window.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"))->reset();
         settle();
         passStart = passEnd = Clock::time_point();
@@ -299,6 +301,30 @@ void BM_PeakMemoryPerRecord(benchmark::State& state)
     }
 }
 
+// Closing the window while a long run plays, as a desktop's close button or 終了 does: the time
+// from the close until the run has stopped and the click that started it has returned.
+void BM_CloseDuringRun(benchmark::State& state)
+{
+    const auto games = static_cast<std::int32_t>(state.range(0));
+    std::vector<double> stops;
+    for (auto _ : state) {
+        BenchWindow bench(games);
+        Clock::time_point closed;
+        // Well into the run: its history has grown and the report follows it.
+        QTimer::singleShot(200, &bench.window, [&] {
+            closed = Clock::now();
+            bench.window.close();
+        });
+        bench.click();
+        const Clock::time_point stopped = Clock::now();
+        if (closed == Clock::time_point() || bench.window.isVisible())
+            state.SkipWithError("the run ended before the window closed");
+        stops.push_back(milliseconds(stopped - closed));
+        state.SetIterationTime(stops.back() / 1000);
+    }
+    state.counters["stop_ms"] = median(stops);
+}
+
 // Scrolling the per-game list from its top to its end and painting what is then in sight.
 void BM_ScrollToEnd(benchmark::State& state)
 {
@@ -359,6 +385,7 @@ BENCHMARK(BM_ClickAgainstRunWarm)
     ->Iterations(8)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloseDuringRun)->Arg(50'000'000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollToEnd)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListKeys)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 

@@ -1,6 +1,7 @@
 #include "ui/Unit1.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -8,7 +9,7 @@
 #include <utility>
 
 #include <QCheckBox>
-#include <QCoreApplication>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -32,6 +33,7 @@
 #include "ui/RowTextModel.h"
 #include "ui/RunMemory.h"
 #include "ui/Unit2.h"
+#include "ui/WorkOffTheWindowThread.h"
 #include "ui/analysis/AnalysisMenu.h"
 #include "ui/help/HelpCommands.h"
 #include "ui_Unit1.h"
@@ -298,9 +300,12 @@ void TMainForm::FileStartMenuClick()
         if (runs == 1) {
             // The report tallies the run's records while it plays.
             followingPass_ = std::make_unique<RunReportFollower>();
-            RunSimulation();
-            ShowResults();
-            setMessage(kRunDone);
+            if (RunSimulation()) {
+                ShowResults();
+                setMessage(kRunDone);
+            } else {
+                forgetRun(); // stopped by a close: nothing to show
+            }
         } else {
             RunBatchSimulation();
         }
@@ -378,7 +383,7 @@ void TMainForm::forgetRun()
     history_ = std::make_shared<PlayHistory>();
 }
 
-void TMainForm::RunSimulation()
+bool TMainForm::RunSimulation(std::int32_t runsBefore, std::int32_t runsInAll)
 {
     // Both inputs are read afresh at every run, since a batch lets the user type between runs;
     // a text that cannot be run is refused before the history is touched.
@@ -387,18 +392,40 @@ void TMainForm::RunSimulation()
     analysisMenu_->forgetShownRun();
     chooseSetting(slot_, choice);
     ui->Label3->setText(choice.hidden ? kHiddenSettingHint : QString());
-    // One pass over pending events lets the window show the texts and states set so far before
-    // the long loop; the busy flag keeps the commands chosen meanwhile from starting.
-    QCoreApplication::processEvents();
-    // That pass was the last to paint the display before the run: a single run is shown next,
-    // and the display lets go of the history so that the run can reuse its memory. (A batch made
-    // a history of its own before its first run.)
+    // A single run is shown next, and the display lets go of the history so that the run can
+    // reuse its memory. (A batch made a history of its own before its first run.)
     if (historyShown()) {
         clearResults();
         report_.clear();
     }
     history_->clear();
-    playRun(slot_, *history_, plays, followingPass_.get());
+
+    // The window answers while the run plays; the busy flag keeps the commands chosen meanwhile
+    // from starting, and the bar shows the games played (of the whole batch, in a batch).
+    RunControl control;
+    bool completed = false;
+    playingRun_ = &control;
+    try {
+        workOffTheWindowThread(
+            [&] { completed = playRun(slot_, *history_, plays, followingPass_.get(), &control); },
+            [&] {
+                const std::int64_t played = std::int64_t{runsBefore} * plays
+                                            + control.gamesPlayed.load(std::memory_order_relaxed);
+                ui->ProgressBar1->setValue(static_cast<int>(played * 100 / (std::int64_t{runsInAll} * plays)));
+            });
+    } catch (...) {
+        playingRun_ = nullptr;
+        throw;
+    }
+    playingRun_ = nullptr;
+    return completed;
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (playingRun_)
+        playingRun_->stopRequested.store(true, std::memory_order_relaxed);
+    QMainWindow::closeEvent(event);
 }
 
 void TMainForm::RunBatchSimulation()
@@ -414,11 +441,14 @@ void TMainForm::RunBatchSimulation()
         history_ = std::make_shared<PlayHistory>();
     for (std::int32_t i = 1; i <= count; ++i) {
         ui->StartButton->setEnabled(false);
-        RunSimulation();
+        if (!RunSimulation(i - 1, count)) {
+            forgetRun(); // stopped by a close: the run in hand is not written
+            return;
+        }
         const int setting = slot_.GetSetting();
         const int games = slot_.totalGames;
         const std::string path = batchFileName(base, setting, games, i);
-        const int progressBefore = ui->ProgressBar1->value();
+        const int progressBefore = static_cast<int>(std::int64_t{100} * (i - 1) / count);
         setMessage(kSavingTo + displayPath(path));
         ui->ProgressBar1->setValue(static_cast<int>(std::int64_t{100} * i / count));
         try {

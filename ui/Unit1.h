@@ -16,10 +16,12 @@
 #include "ui/UserDialogs.h"
 
 class AnalysisMenu;
+class QCloseEvent;
 class QLabel;
 class QTimer;
 class RowTextModel;
 class TAboutBox;
+struct RunControl;
 struct SettingChoice;
 
 namespace Ui {
@@ -73,12 +75,20 @@ public slots:
     void N3Click();
     void N4Click();
 
+protected:
+    // A run that plays when the window closes is stopped: it ends within a few milliseconds and is
+    // neither shown nor written.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void setUpComponents();
     void bindHandlers();
     void placeWindow();
 
-    void RunSimulation();
+    // Plays one run on a worker thread, the window answering meanwhile; false when the window
+    // closed and stopped it. The progress bar counts the games of runsInAll runs, runsBefore of
+    // them played.
+    bool RunSimulation(std::int32_t runsBefore = 0, std::int32_t runsInAll = 1);
     void RunBatchSimulation();
     void ShowResults();
     void clearResults();
@@ -119,7 +129,9 @@ private:
     // clearResults() until the next ShowResults().
     bool resultsCleared_ = true;
 
-    // Set while a command works, so that the commands chosen at a run's pass over pending
-    // events do not start a second one inside it.
+    // Set while a command works, so that the commands chosen while a run plays do not start a
+    // second one inside it.
     bool busy_ = false;
+    // The run playing on the worker thread, for a close to stop; null between runs.
+    RunControl* playingRun_ = nullptr;
 };

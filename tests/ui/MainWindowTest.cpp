@@ -230,6 +230,8 @@ private slots:
 
     void commandsWaitWhileARunWorks_data();
     void commandsWaitWhileARunWorks();
+    void closingEndsALongRun_data();
+    void closingEndsALongRun();
     void chartsFollowEveryDisplay();
     void checkBoxesSwitchTheMarkers();
     void fileWithAnyNumbersShowsEveryMarkerAndZooms();
@@ -806,15 +808,16 @@ void MainWindowTest::progressBarFollowsThePassAtMostOncePerFrame()
     const qint64 elapsed = clock.elapsed();
     QCOMPARE(message(), QStringLiteral("シミュレーション完了"));
 
-    // Forward to the last position.
+    // Two passes, each forward: the games played, then the display's pass up to the last position.
     QList<int> taken;
     for (const QList<QVariant>& arguments : positions)
         taken.append(arguments.front().toInt());
     QVERIFY(!taken.isEmpty());
     QCOMPARE(taken.back(), 100);
-    QVERIFY(std::is_sorted(taken.begin(), taken.end()));
-    // The first position, at most one per 16 ms, and the last.
-    QVERIFY2(taken.size() <= 2 + elapsed / 16,
+    const auto displayPass = std::is_sorted_until(taken.begin(), taken.end());
+    QVERIFY(std::is_sorted(displayPass, taken.end()));
+    // At most one position per 16 ms frame, and the display pass's first and last.
+    QVERIFY2(taken.size() <= 3 + elapsed / 16,
              qPrintable(QStringLiteral("%1 positions in %2 ms").arg(taken.size()).arg(elapsed)));
     QTRY_VERIFY(!paints.values.isEmpty() && paints.values.back() == 100);
     // The bar shows no text, at any paint or after.
@@ -1335,6 +1338,53 @@ void MainWindowTest::commandsWaitWhileARunWorks()
     }
     QCOMPARE(normalGames, 300);
     QCOMPARE(part<VirtualListView>("ResultListView")->model()->rowCount(), static_cast<int>(records.size()));
+}
+
+void MainWindowTest::closingEndsALongRun_data()
+{
+    QTest::addColumn<QString>("runs");
+    QTest::newRow("single run") << "1";
+    QTest::newRow("batch") << "3";
+}
+
+void MainWindowTest::closingEndsALongRun()
+{
+    QFETCH(QString, runs);
+    // Long enough to be playing when the window closes, in any build: the window is closed as soon
+    // as its bar shows games played, which it can only do while it answers during the run.
+    constexpr std::int32_t kPlays = 10000000;
+    setInputs(QString::number(kPlays), QStringLiteral("1"), runs);
+    if (runs != QStringLiteral("1"))
+        dialogs->choose(path(QStringLiteral("run.sim")));
+    auto* bar = part<QProgressBar>("ProgressBar1");
+    int ticksWhileRunning = 0;
+    bool closed = false;
+    QString messageWhileRunning;
+    bool startEnabledWhileRunning = true;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, window.get(), [&] {
+        ++ticksWhileRunning;
+        messageWhileRunning = message();
+        startEnabledWhileRunning = part<QPushButton>("StartButton")->isEnabled();
+        if (!closed && bar->value() > 0) {
+            closed = true;
+            window->close();
+        }
+    });
+    watch.start(1);
+    start();
+    watch.stop();
+
+    QVERIFY(closed);
+    QVERIFY(ticksWhileRunning > 1);
+    QCOMPARE(messageWhileRunning, QStringLiteral("シミュレーション実行中・・・"));
+    QVERIFY(!startEnabledWhileRunning);
+    QVERIFY(!window->isVisible());
+    // Stopped early, and nothing kept: no history, no file, no temporary file, no error.
+    QVERIFY(window->slot().totalGames < kPlays);
+    QCOMPARE(window->playHistory().size(), std::size_t{0});
+    QVERIFY(dialogs->errors.isEmpty());
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
 }
 
 // A desktop that records what the Help menu hands it.
