@@ -96,6 +96,25 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
+    // Starts the command and sends it the signal the moment a file appears in the work folder (a
+    // temporary file, with most of its bytes still to be written); returns the wait status.
+    int signalWhenAFileAppears(const std::vector<std::string>& arguments, int signalNumber)
+    {
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        EXPECT_GE(watch, 0);
+        EXPECT_GE(::inotify_add_watch(watch, (folder / "work").c_str(), IN_CREATE), 0);
+        const pid_t child = start(arguments, "/dev/null");
+        if (watch < 0 || child <= 0) {
+            ADD_FAILURE() << "could not start or watch the command";
+            return -1;
+        }
+        alignas(inotify_event) char events[4096];
+        EXPECT_GT(::read(watch, events, sizeof events), 0);
+        ::kill(child, signalNumber);
+        ::close(watch);
+        return waitFor(child);
+    }
+
     std::string errPath() const { return (folder / "stderr.txt").string(); }
     std::string work(const std::string& name) const { return (folder / "work" / name).string(); }
 
@@ -191,20 +210,9 @@ TEST_F(CliProcessTest, ShowRefusesAFileBeyondMemoryBeforeReadingIt)
 TEST_F(CliProcessTest, InterruptedWriteLeavesNoTemporaryFile)
 {
     for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-        // The signal is sent the moment a file appears in the folder: the temporary file, with
-        // tens of MB still to be written into it.
-        const int watch = ::inotify_init1(IN_CLOEXEC);
-        ASSERT_GE(watch, 0);
-        ASSERT_GE(::inotify_add_watch(watch, (folder / "work").c_str(), IN_CREATE), 0);
-        const pid_t child = start({"run", "--games", "2000000", "--seed", "1", "--out", work("big.sim")}, "/dev/null");
-        ASSERT_GT(child, 0);
-        alignas(inotify_event) char events[4096];
-        const ssize_t got = ::read(watch, events, sizeof events);
-        ::kill(child, signalNumber);
-        ::close(watch);
-        const int status = waitFor(child);
+        const int status =
+            signalWhenAFileAppears({"run", "--games", "2000000", "--seed", "1", "--out", work("big.sim")}, signalNumber);
 
-        EXPECT_GT(got, 0);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber)
             << "signal " << signalNumber << ", status " << status << ": " << textOf(errPath());
         EXPECT_EQ(namesInWork(), std::vector<std::string>{}) << "signal " << signalNumber;
@@ -220,19 +228,8 @@ TEST_F(CliProcessTest, ExportEndedByAnySignalLeavesTheOldFileAndNoTemporaryFile)
     const std::string csv = work("history.csv");
     for (const int signalNumber : kEndingSignals) {
         std::ofstream(csv) << "old";
-        // The signal is sent the moment the temporary file appears, tens of MB before its end.
-        const int watch = ::inotify_init1(IN_CLOEXEC);
-        ASSERT_GE(watch, 0);
-        ASSERT_GE(::inotify_add_watch(watch, (folder / "work").c_str(), IN_CREATE), 0);
-        const pid_t child = start({"export", sim, "--out", csv}, "/dev/null");
-        ASSERT_GT(child, 0);
-        alignas(inotify_event) char events[4096];
-        const ssize_t got = ::read(watch, events, sizeof events);
-        ::kill(child, signalNumber);
-        ::close(watch);
-        const int status = waitFor(child);
+        const int status = signalWhenAFileAppears({"export", sim, "--out", csv}, signalNumber);
 
-        EXPECT_GT(got, 0);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber)
             << "signal " << signalNumber << ", status " << status << ": " << textOf(errPath());
         EXPECT_EQ(namesInWork(), std::vector<std::string>{"history.csv"}) << "signal " << signalNumber;
