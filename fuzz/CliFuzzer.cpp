@@ -1,17 +1,16 @@
 // The command line in process with any arguments: lines of the input are commands, NUL bytes
-// split their arguments. Every file name stays inside a scratch folder ("/" becomes "_"), and
-// runs are kept small, so that no input can write elsewhere or run for long. The harness works
+// split their arguments. Every file name stays inside a scratch folder ("/" becomes "_", except in
+// a shard such as "1/2", which as a name is a relative path inside it), and runs are kept small, so that no input can write elsewhere or run for long. The harness works
 // in that folder: give it its corpus folders by absolute path.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "cli/CliCommands.h"
+#include "fuzz/CliContract.h"
 #include "fuzz/Scratch.h"
 #include "report/NumberText.h"
 
@@ -57,6 +56,23 @@ long long gamesAsked(const std::vector<std::string>& arguments)
     return (games < 1 ? 1 : games) * (runs < 1 ? 1 : runs);
 }
 
+bool isShard(const std::string& argument)
+{
+    const std::size_t slash = argument.find('/');
+    return slash != std::string::npos && slash != 0 && slash + 1 != argument.size()
+           && argument.find_first_not_of("0123456789/") == std::string::npos
+           && argument.find('/', slash + 1) == std::string::npos;
+}
+
+void keepInsideScratchFolder(std::string& argument)
+{
+    if (isShard(argument))
+        return;
+    for (char& c : argument)
+        if (c == '/')
+            c = '_';
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -68,24 +84,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::string text(reinterpret_cast<const char*>(data), size);
-    for (char& c : text)
-        if (c == '/')
-            c = '_';
+    const std::string text(reinterpret_cast<const char*>(data), size);
     emptyScratchFolder();
     for (const std::string& line : split(text, '\n')) {
         std::vector<std::string> arguments = line.empty() ? std::vector<std::string>{} : split(line, '\0');
+        for (std::string& argument : arguments)
+            keepInsideScratchFolder(argument);
         if (gamesAsked(arguments) > 20000)
             continue;
         // Standard input is empty: a command that reads it (estimate --csv -) must not wait.
-        std::istringstream in;
-        std::ostringstream out, err;
-        const int code = runCli(arguments, in, out, err);
-        // Success prints something; failure is one line on stderr and exit code 2.
-        if (code == kCliOk
-                ? out.str().empty()
-                : (code != kCliBadInput || err.str().empty() || err.str().find('\n') != err.str().size() - 1))
-            std::abort();
+        runCliAndCheck(arguments);
     }
     return 0;
 }

@@ -9,15 +9,21 @@
 
 inline const std::filesystem::path& scratchFolder()
 {
-    static const std::filesystem::path folder = [] {
+    // Never destroyed: the exit handler that removes the folder runs after the destructors of
+    // statics made before it was registered, and still needs the path.
+    static const std::filesystem::path* folder = [] {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/dizaruvad-fuzz-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr)
             std::abort();
-        std::atexit([] { std::filesystem::remove_all(scratchFolder()); });
-        return std::filesystem::path(pattern);
+        auto* made = new std::filesystem::path(pattern);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(*folder, ignored);
+        });
+        return made;
     }();
-    return folder;
+    return *folder;
 }
 
 // Empties the folder between inputs, so that no input sees another's files.
