@@ -163,6 +163,14 @@ std::vector<BarMark> BonusChartView::BarsItem::layOutMarks(std::size_t first, st
         // Bars wholly above or below the view show nothing to mark.
         if (std::max<double>(bar.height, 0) < yMin_ || std::min<double>(bar.height, 0) > yMax_)
             continue;
+        // A bar mostly cut off at the plot's edge gets no mark: moved inward to show whole, the
+        // mark would stand over the next bar, which would then seem to have two.
+        const double barWidth = kBarWidth * xScale_;
+        const double barLeft = (bar.number - kBarWidth / 2 - xMin_) * xScale_;
+        const double shownLeft = std::max(barLeft, 0.0);
+        const double shownRight = std::min(barLeft + barWidth, size_.width());
+        if (shownRight - shownLeft < barWidth / 2)
+            continue;
         const QString text = QString::number(bar.height);
         const double width = metrics.horizontalAdvance(text) + 4;
         const double centre = toX(static_cast<double>(bar.number));
@@ -170,6 +178,10 @@ std::vector<BarMark> BonusChartView::BarsItem::layOutMarks(std::size_t first, st
         // A pixel clear of the plot's edges; the outline takes one more pixel right and below.
         const double left = std::clamp(std::round(centre - width / 2), 1.0, std::max(1.0, size_.width() - width - 2));
         const double y = std::clamp(std::round(top), 1.0, std::max(1.0, size_.height() - height - 2));
+        // Moved inward, a mark still stands over the part of its bar that shows.
+        const double shownCentre = (shownLeft + shownRight) / 2;
+        if (shownCentre < left || shownCentre > left + width)
+            continue;
         candidates.push_back({i, text, QRectF(left, y, width, height)});
     }
 

@@ -4,8 +4,8 @@
 // The bars are painted straight from their list for the visible range only: a run of ten
 // million games wins some sixty thousand bonuses, which as one graphics item each would make
 // every zoom slow. Where bars are narrower than a pixel each pixel column shows its tallest BIG
-// and REG bar. Marks stay whole inside the plot; where they would overlap, the taller bar's
-// mark is kept.
+// and REG bar. Marks stay whole inside the plot and over their own bar (a bar mostly cut off at
+// the plot's edge has none); where they would overlap, the taller bar's mark is kept.
 #pragma once
 
 #include <span>

@@ -171,6 +171,8 @@ private slots:
     void bonusChartOfARunWithoutBonus();
     void bonusChartZoomsAndResetsLikeTheSlumpChart();
     void barMarksAreWholeAtTheEdges();
+    void barMarksStandOverTheirOwnBars_data();
+    void barMarksStandOverTheirOwnBars();
     void crowdedMarksKeepTheTallerBars_data();
     void crowdedMarksKeepTheTallerBars();
     void everyMarkOfASeededRunIsWholeAndTheTallestIsMarked();
@@ -969,6 +971,50 @@ void ChartWidgetsTest::barMarksAreWholeAtTheEdges()
         QCOMPARE(image.pixelColor(mark.box.topLeft().toPoint()), kBlack);
         QCOMPARE(image.pixelColor(mark.box.bottomRight().toPoint()), kBlack);
     }
+}
+
+void ChartWidgetsTest::barMarksStandOverTheirOwnBars_data()
+{
+    // Bar n spans n ± 0.35. The view starts or ends inside bar 5 (index 4) or bar 16 (index 15).
+    QTest::addColumn<double>("xMin");
+    QTest::addColumn<double>("xMax");
+    QTest::addColumn<bool>("cutBarMarked");
+    QTest::newRow("a sliver at the left axis") << 5.3 << 15.5 << false;
+    QTest::newRow("a sliver at the right edge") << 5.5 << 15.7 << false;
+    QTest::newRow("most of the bar at the left axis") << 4.9 << 15.5 << true;
+}
+
+void ChartWidgetsTest::barMarksStandOverTheirOwnBars()
+{
+    QFETCH(double, xMin);
+    QFETCH(double, xMax);
+    QFETCH(bool, cutBarMarked);
+    // Every bar as tall as the next, so that no mark gives way to a taller bar's.
+    std::vector<std::int32_t> heights(20, 100);
+    heights[4] = 9999; // taller: its mark would win any overlap
+    heights[15] = 9999;
+    BonusChartView view;
+    showSized(view, 597, 149);
+    const RunReport report(barsRun(heights));
+    view.showRun(report);
+    view.axisX()->setRange(xMin, xMax);
+    settle();
+
+    const std::vector<BarMark> marks = view.marks();
+    QVERIFY(!marks.empty());
+    const QRectF plot = plotInView(view);
+    const double pixelsPerBar = plot.width() / (xMax - xMin);
+    bool cutBarHasMark = false;
+    for (const BarMark& mark : marks) {
+        const double number = static_cast<double>(mark.bar) + 1;
+        const double shownLeft = plot.left() + (std::max(number - 0.35, xMin) - xMin) * pixelsPerBar;
+        const double shownRight = plot.left() + (std::min(number + 0.35, xMax) - xMin) * pixelsPerBar;
+        // The middle of what shows of its bar lies under the mark.
+        const double middle = (shownLeft + shownRight) / 2;
+        QVERIFY2(mark.box.left() <= middle + 1 && middle - 1 <= mark.box.right(), qPrintable(mark.text));
+        cutBarHasMark = cutBarHasMark || mark.text == QStringLiteral("9999");
+    }
+    QCOMPARE(cutBarHasMark, cutBarMarked);
 }
 
 void ChartWidgetsTest::crowdedMarksKeepTheTallerBars_data()
