@@ -18,6 +18,7 @@
 #include "ui/analysis/ManyRunsDialog.h"
 #include "ui/analysis/SettingEstimateWindow.h"
 #include "ui/analysis/TheoryWindow.h"
+#include "ui/analysis/WindowControls.h"
 
 namespace {
 
@@ -33,13 +34,6 @@ const QString kNoShownHistory =
 const QString kGraphsSaved = QStringLiteral("グラフ画像に保存完了");
 const QString kGraphsFailed = QStringLiteral("グラフ画像を保存できませんでした。");
 const QString kGraphsFailedStatus = QStringLiteral("グラフ画像の保存に失敗しました");
-
-void raise(QWidget* window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
 
 } // namespace
 
@@ -103,21 +97,21 @@ void AnalysisMenu::showEstimate()
         estimateWindow_ = new SettingEstimateWindow(&window_);
         estimateWindow_->showCounts(shownCounts_);
     }
-    raise(estimateWindow_);
+    showOver(*estimateWindow_, window_);
 }
 
 void AnalysisMenu::showTheory()
 {
     if (!theoryWindow_)
         theoryWindow_ = new TheoryWindow(&window_);
-    raise(theoryWindow_);
+    showOver(*theoryWindow_, window_);
 }
 
 void AnalysisMenu::showManyRuns()
 {
     if (!manyRunsDialog_)
         manyRunsDialog_ = new ManyRunsDialog(*dialogs_, &window_);
-    raise(manyRunsDialog_);
+    showOver(*manyRunsDialog_, window_);
 }
 
 void AnalysisMenu::exportCsv()
