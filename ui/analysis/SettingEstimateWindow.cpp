@@ -1,33 +1,90 @@
 #include "ui/analysis/SettingEstimateWindow.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
 #include "analysis/AnalysisErrors.h"
 #include "analysis/Theory.h"
+#include "report/NumberText.h"
 #include "ui/analysis/AnalysisText.h"
 #include "ui/analysis/CopyableTable.h"
+#include "ui/analysis/WindowControls.h"
 
 namespace {
 
 enum Column { BigOdds, RegOdds, BonusOdds, Posterior, PayoutRate, ColumnCount };
 
+constexpr int kYenPerMedal = 20;
+constexpr int kDefaultNextGames = 2000;
+// The outlook's lines are drawn over about this many steps of balance.
+constexpr double kOutlookSteps = 160;
+
 const QString kNote = QStringLiteral("まだ表示中の結果がありません。\n"
-                                     "1回のシミュレーションを実行するか、シミュレーションファイルを開くと、"
-                                     "その結果のBIG・REG回数から設定を推測します。");
+                                     "1回のシミュレーションを実行するか、シミュレーションファイルを開くか、"
+                                     "G数・BIG・REGを入力すると、BIG・REG回数から設定を推測します。");
+const QString kNotACount = QStringLiteral("G数・BIG・REGには、0以上の整数を入力してください。");
+const QString kTooManyBonuses = QStringLiteral("BIGとREGの合計が、G数を超えています。");
+const QString kNotAPlayCount =
+    QStringLiteral("Play数には、1から%1までの整数を入力してください。").arg(kMaxDistributionGames);
+
+// A box's whole number of 0 or more; nothing for any other text.
+std::optional<std::int64_t> countIn(const QLineEdit* edit)
+{
+    const std::optional<std::int32_t> value = parseWholeNumber(edit->text().trimmed().toStdString());
+    if (!value || *value < 0)
+        return std::nullopt;
+    return *value;
+}
+
+// A step of 1, 2 or 5 times a power of ten, in medals, that cuts span into about kOutlookSteps.
+std::int64_t stepFor(double span)
+{
+    const double rough = std::max(1.0, span / kOutlookSteps);
+    double power = std::pow(10.0, std::floor(std::log10(rough)));
+    for (const double factor : {1.0, 2.0, 5.0, 10.0})
+        if (factor * power >= rough)
+            return static_cast<std::int64_t>(factor * power);
+    return static_cast<std::int64_t>(10 * power);
+}
+
+// The distribution's probability per step of balance, in percent, at each step's middle in yen.
+QList<QPointF> linePoints(const BalanceDistribution& distribution, std::int64_t from, std::int64_t to,
+                          std::int64_t step)
+{
+    QList<QPointF> points;
+    for (std::int64_t low = from; low < to; low += step) {
+        double probability = 0;
+        for (std::int64_t b = low; b < low + step; ++b)
+            probability += distribution.probability(b);
+        const double middle = static_cast<double>(low) + static_cast<double>(step - 1) / 2;
+        points.append(QPointF(middle * kYenPerMedal, probability * 100));
+    }
+    return points;
+}
 
 } // namespace
 
 SettingEstimateWindow::SettingEstimateWindow(QWidget* parent)
     : QWidget(parent, Qt::Window)
+    , gamesEdit_(new QLineEdit)
+    , bigEdit_(new QLineEdit)
+    , regEdit_(new QLineEdit)
     , pages_(new QStackedWidget(this))
     , note_(new QLabel(kNote))
     , counts_(new QLabel)
@@ -36,11 +93,17 @@ SettingEstimateWindow::SettingEstimateWindow(QWidget* parent)
     , verdict_(new QLabel)
     , chartView_(new QChartView)
     , bars_(new QBarSet(QStringLiteral("事後確率")))
+    , nextGamesEdit_(new QLineEdit(QString::number(kDefaultNextGames)))
+    , outlookText_(new QLabel)
+    , outlookView_(new QChartView)
 {
     setObjectName(QStringLiteral("SettingEstimateWindow"));
     setWindowTitle(QStringLiteral("設定推測"));
     // The window's font follows the main window's, as a form of the same program.
     setAttribute(Qt::WA_WindowPropagation);
+    gamesEdit_->setObjectName(QStringLiteral("EstimateGamesEdit"));
+    bigEdit_->setObjectName(QStringLiteral("EstimateBigEdit"));
+    regEdit_->setObjectName(QStringLiteral("EstimateRegEdit"));
     note_->setObjectName(QStringLiteral("EstimateNote"));
     note_->setWordWrap(true);
     note_->setAlignment(Qt::AlignCenter);
@@ -48,6 +111,22 @@ SettingEstimateWindow::SettingEstimateWindow(QWidget* parent)
     table_->setObjectName(QStringLiteral("EstimateTable"));
     verdict_->setObjectName(QStringLiteral("EstimateVerdict"));
     chartView_->setObjectName(QStringLiteral("EstimateChart"));
+    nextGamesEdit_->setObjectName(QStringLiteral("OutlookGamesEdit"));
+    outlookText_->setObjectName(QStringLiteral("OutlookText"));
+    outlookView_->setObjectName(QStringLiteral("OutlookChart"));
+
+    // The counts: typed, or filled in from the run on display.
+    auto* countsRow = new QHBoxLayout;
+    for (const auto& [caption, edit] : {std::pair{QStringLiteral("G数"), gamesEdit_},
+                                        std::pair{QStringLiteral("BIG"), bigEdit_},
+                                        std::pair{QStringLiteral("REG"), regEdit_}}) {
+        countsRow->addWidget(new QLabel(caption));
+        edit->setMaximumWidth(90);
+        edit->setAlignment(Qt::AlignRight);
+        countsRow->addWidget(edit);
+        connect(edit, &QLineEdit::textChanged, this, &SettingEstimateWindow::updateEstimate);
+    }
+    countsRow->addStretch(1);
 
     // Settings' exact odds never change: filled once.
     QStringList rows = {QStringLiteral("実測")};
@@ -86,8 +165,9 @@ SettingEstimateWindow::SettingEstimateWindow(QWidget* parent)
                    QStringLiteral("5"), QStringLiteral("6")});
     axisX->setTitleText(QStringLiteral("設定"));
     auto* axisY = new QValueAxis;
-    axisY->setRange(0, 110);
-    axisY->setTickCount(12);
+    // A probability ends at 100 %; the labels of the tallest bars go in the margin above it.
+    axisY->setRange(0, 100);
+    axisY->setTickCount(11);
     axisY->setLabelFormat(QStringLiteral("%d"));
     axisY->setTitleText(QStringLiteral("事後確率(%)"));
     chart->addAxis(axisX, Qt::AlignBottom);
@@ -105,6 +185,44 @@ SettingEstimateWindow::SettingEstimateWindow(QWidget* parent)
     chartView_->setRenderHint(QPainter::Antialiasing);
     chartView_->setMinimumSize(460, 260);
 
+    // この先の見込み: one line for the posterior's mixture, the six settings' faint behind it.
+    auto* outlookChart = new QChart;
+    const QColor settingColours[6] = {QColor(0, 0, 255),   QColor(0, 160, 0),   QColor(230, 140, 0),
+                                      QColor(160, 0, 160), QColor(0, 170, 190), QColor(220, 0, 0)};
+    outlookX_ = new QValueAxis;
+    outlookX_->setTitleText(QStringLiteral("収支(円)"));
+    outlookX_->setLabelFormat(QStringLiteral("%d"));
+    outlookY_ = new QValueAxis;
+    outlookY_->setLabelFormat(QStringLiteral("%.2f"));
+    outlookChart->addAxis(outlookX_, Qt::AlignBottom);
+    outlookChart->addAxis(outlookY_, Qt::AlignLeft);
+    for (int s = 0; s < 6; ++s) {
+        auto* line = new QLineSeries;
+        line->setName(QStringLiteral("設定%1").arg(s + 1));
+        QColor faint = settingColours[s];
+        faint.setAlpha(70);
+        line->setPen(QPen(faint, 1));
+        outlookChart->addSeries(line);
+        line->attachAxis(outlookX_);
+        line->attachAxis(outlookY_);
+        settingLines_[static_cast<std::size_t>(s)] = line;
+    }
+    mixtureLine_ = new QLineSeries;
+    mixtureLine_->setName(QStringLiteral("この台"));
+    mixtureLine_->setPen(QPen(Qt::black, 2.5));
+    outlookChart->addSeries(mixtureLine_);
+    mixtureLine_->attachAxis(outlookX_);
+    mixtureLine_->attachAxis(outlookY_);
+    outlookChart->legend()->setAlignment(Qt::AlignBottom);
+    outlookChart->setTitle(QStringLiteral("この先の収支の分布"));
+    outlookChart->setBackgroundRoundness(0);
+    outlookChart->setMargins(QMargins(4, 4, 4, 4));
+    QChart* unusedOutlook = outlookView_->chart();
+    outlookView_->setChart(outlookChart);
+    delete unusedOutlook;
+    outlookView_->setRenderHint(QPainter::Antialiasing);
+    outlookView_->setMinimumSize(460, 300);
+
     auto* result = new QWidget;
     auto* resultLayout = new QVBoxLayout(result);
     resultLayout->setContentsMargins(0, 0, 0, 0);
@@ -114,15 +232,42 @@ SettingEstimateWindow::SettingEstimateWindow(QWidget* parent)
     resultLayout->addWidget(chartView_, 1);
     auto* hint = new QLabel(QStringLiteral(
         "事後確率: "
-        "どの設定も同じ確からしさとしたとき、このG数でこのBIG・REG回数になる確率から求めた各設定の確率です。"));
+        "各設定の確からしさ(事前の重み)から始めて、このG数でこのBIG・REG回数になる確率から求めた各設定の確率です。"));
     hint->setWordWrap(true);
     resultLayout->addWidget(hint);
 
     pages_->addWidget(note_);
     pages_->addWidget(result);
+
+    auto* outlookBox = new QGroupBox(QStringLiteral("この先の見込み"));
+    auto* outlookLayout = new QVBoxLayout(outlookBox);
+    auto* nextRow = new QHBoxLayout;
+    nextRow->addWidget(new QLabel(QStringLiteral("Play数")));
+    nextGamesEdit_->setMaximumWidth(90);
+    nextGamesEdit_->setAlignment(Qt::AlignRight);
+    nextRow->addWidget(nextGamesEdit_);
+    nextRow->addStretch(1);
+    outlookLayout->addLayout(nextRow);
+    outlookText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    outlookLayout->addWidget(outlookText_);
+    outlookLayout->addWidget(outlookView_, 1);
+    auto* outlookHint = new QLabel(
+        QStringLiteral("事後確率で設定を選んだ台を、この先Play数だけ打ったときの収支の分布です(1枚20円)。"
+                       "乱数によらない厳密な計算です。"));
+    outlookHint->setWordWrap(true);
+    outlookLayout->addWidget(outlookHint);
+    connect(nextGamesEdit_, &QLineEdit::textChanged, this, &SettingEstimateWindow::updateOutlook);
+
+    auto* columns = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    left->addLayout(countsRow);
+    left->addWidget(pages_, 1);
+    columns->addLayout(left, 1);
+    columns->addWidget(outlookBox, 1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(pages_);
-    resize(480, 600);
+    layout->addLayout(columns, 1);
+    addCloseControls(*this, *layout);
+    resize(1000, 640);
     showCounts(std::nullopt);
 }
 
@@ -133,21 +278,56 @@ bool SettingEstimateWindow::showsNote() const
 
 void SettingEstimateWindow::showCounts(const std::optional<BonusCounts>& counts)
 {
-    if (!counts) {
-        estimate_.reset();
-        pages_->setCurrentWidget(note_);
+    // One estimate for the three boxes, not one per box.
+    for (QLineEdit* edit : {gamesEdit_, bigEdit_, regEdit_})
+        edit->blockSignals(true);
+    gamesEdit_->setText(counts ? QString::number(counts->games) : QString());
+    bigEdit_->setText(counts ? QString::number(counts->big) : QString());
+    regEdit_->setText(counts ? QString::number(counts->reg) : QString());
+    for (QLineEdit* edit : {gamesEdit_, bigEdit_, regEdit_})
+        edit->blockSignals(false);
+    updateEstimate();
+}
+
+void SettingEstimateWindow::setPrior(const SettingPrior& prior)
+{
+    prior_ = prior;
+    updateEstimate();
+}
+
+void SettingEstimateWindow::showNote(const QString& text)
+{
+    estimate_.reset();
+    note_->setText(text);
+    pages_->setCurrentWidget(note_);
+    updateOutlook();
+}
+
+void SettingEstimateWindow::updateEstimate()
+{
+    if (gamesEdit_->text().trimmed().isEmpty() && bigEdit_->text().trimmed().isEmpty()
+        && regEdit_->text().trimmed().isEmpty()) {
+        showNote(kNote);
+        return;
+    }
+    const std::optional<std::int64_t> games = countIn(gamesEdit_);
+    const std::optional<std::int64_t> big = countIn(bigEdit_);
+    const std::optional<std::int64_t> reg = countIn(regEdit_);
+    if (!games || !big || !reg) {
+        showNote(kNotACount);
+        return;
+    }
+    if (*big + *reg > *games) {
+        showNote(kTooManyBonuses);
         return;
     }
     try {
-        estimate_ = estimateSetting(*counts);
+        estimate_ = estimateSetting(BonusCounts{*games, *big, *reg}, prior_);
     } catch (const AnalysisInputError& error) {
-        // Counts no machine could produce (a hand-edited file): say so instead of an estimate.
-        estimate_.reset();
-        note_->setText(QStringLiteral("この結果からは設定を推測できません。\n") + QString::fromUtf8(error.what()));
-        pages_->setCurrentWidget(note_);
+        // Counts or a prior no machine could have: say so instead of an estimate.
+        showNote(QStringLiteral("この結果からは設定を推測できません。\n") + QString::fromUtf8(error.what()));
         return;
     }
-    note_->setText(kNote);
     const SettingPosterior& e = *estimate_;
     counts_->setText(
         QStringLiteral("総ゲーム数 %1G　BIG %2回　REG %3回").arg(e.counts.games).arg(e.counts.big).arg(e.counts.reg));
@@ -177,5 +357,72 @@ void SettingEstimateWindow::showCounts(const std::optional<BonusCounts>& counts)
                                 : QStringLiteral("設定%1(%2)").arg(e.mostLikely).arg(topPosterior);
     verdict_->setText(QStringLiteral("最も可能性が高い設定: %1　期待機械割: %2")
                           .arg(verdict, analysistext::percent(e.expectedPayoutRate, 2)));
+    note_->setText(kNote);
     pages_->setCurrentIndex(1);
+    updateOutlook();
+}
+
+void SettingEstimateWindow::updateOutlook()
+{
+    outlook_.reset();
+    const std::optional<std::int32_t> games = parseWholeNumber(nextGamesEdit_->text().trimmed().toStdString());
+    if (!games || *games < 1 || *games > kMaxDistributionGames) {
+        perSetting_.reset();
+        outlookText_->setText(kNotAPlayCount);
+        drawOutlook({});
+        return;
+    }
+    if (!perSetting_ || perSetting_->front().games != *games)
+        perSetting_ = settingBalanceDistributions(*games);
+    if (!estimate_) {
+        outlookText_->setText(QStringLiteral("G数・BIG・REGから設定を推測すると、この先%1Gの収支の見込みを示します。")
+                                  .arg(*games));
+        drawOutlook(*perSetting_);
+        return;
+    }
+    outlook_ = mixBalanceDistributions(*perSetting_, estimate_->posterior);
+    const BalanceDistribution& o = *outlook_;
+    // The percentiles 5 and 95 of kSummaryPercentiles.
+    const std::int64_t low = o.percentiles[1];
+    const std::int64_t high = o.percentiles[7];
+    outlookText_->setText(QStringLiteral("この先%1Gの期待収支: %2　P(収支 > 0): %3\n収支の5〜95%範囲: %4 〜 %5")
+                              .arg(*games)
+                              .arg(analysistext::yen(o.mean * kYenPerMedal), analysistext::percent(o.probabilityOfProfit, 2),
+                                   analysistext::yen(low * kYenPerMedal), analysistext::yen(high * kYenPerMedal)));
+    drawOutlook(*perSetting_);
+}
+
+void SettingEstimateWindow::drawOutlook(const std::array<BalanceDistribution, 6>& perSetting)
+{
+    mixtureLine_->clear();
+    for (QLineSeries* line : settingLines_)
+        line->clear();
+    if (perSetting.front().probabilities.empty())
+        return;
+    // From the lowest setting's 1 % point to the highest's 99 %: the six lines fit, and the
+    // mixture's lies between them.
+    std::int64_t from = perSetting.front().percentiles.front();
+    std::int64_t to = perSetting.front().percentiles.back();
+    for (const BalanceDistribution& d : perSetting) {
+        from = std::min(from, d.percentiles.front());
+        to = std::max(to, d.percentiles.back());
+    }
+    const std::int64_t step = stepFor(static_cast<double>(to - from));
+    from = (from >= 0 ? from : from - step + 1) / step * step;
+    double highest = 0;
+    const auto draw = [&](QLineSeries* line, const BalanceDistribution& d) {
+        const QList<QPointF> points = linePoints(d, from, to + 1, step);
+        for (const QPointF& point : points)
+            highest = std::max(highest, point.y());
+        line->replace(points);
+    };
+    for (std::size_t s = 0; s < 6; ++s)
+        draw(settingLines_[s], perSetting[s]);
+    if (outlook_)
+        draw(mixtureLine_, *outlook_);
+    outlookX_->setRange(static_cast<double>(from * kYenPerMedal), static_cast<double>((to + 1) * kYenPerMedal));
+    outlookX_->applyNiceNumbers();
+    outlookY_->setRange(0, highest * 1.05);
+    outlookY_->applyNiceNumbers();
+    outlookY_->setTitleText(QStringLiteral("確率(%、%1円ごと)").arg(step * kYenPerMedal));
 }

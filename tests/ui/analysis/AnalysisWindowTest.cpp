@@ -3,6 +3,8 @@
 // seed; stopping and closing in the middle of a job.
 #include <QAction>
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QBarSet>
 #include <QChartView>
 #include <QClipboard>
@@ -18,6 +20,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QValueAxis>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,6 +100,8 @@ private slots:
     void estimateFollowsTheShownRun();
     void estimateOfAnOpenedFileIsTheFilesEstimate();
     void estimateOfATieNamesNoSetting();
+    void analysisWindowsOpenOverTheMainWindowAndClose_data();
+    void analysisWindowsOpenOverTheMainWindowAndClose();
     void theoryTableShowsTheExactFigures();
     void ctrlCCopiesTheSelectionAsTsv();
     void manyRunsEqualTheLibrarysRunsForTheSeed();
@@ -200,6 +205,10 @@ void AnalysisWindowTest::estimateFollowsTheShownRun()
         QVERIFY(estimate->verdictLabel()->text().contains(QStringLiteral("設定%1").arg(expected.mostLikely)));
         QVERIFY(estimate->countsLabel()->text().contains(QStringLiteral("BIG %1回").arg(expected.counts.big)));
     }
+    // A probability's axis ends at 100 %.
+    const auto* percentAxis = qobject_cast<QValueAxis*>(estimate->chartView()->chart()->axes(Qt::Vertical).front());
+    QVERIFY(percentAxis);
+    QCOMPARE(percentAxis->max(), 100.0);
 
     // A batch shows nothing, so the estimate stays with the run on display.
     const SettingPosterior before = *estimate->estimate();
@@ -251,6 +260,58 @@ void AnalysisWindowTest::estimateOfATieNamesNoSetting()
              qPrintable(estimate->verdictLabel()->text()));
     for (int s = 0; s < 6; ++s)
         QCOMPARE(estimate->posteriorBars()->isBarSelected(s), s == 5);
+}
+
+void AnalysisWindowTest::analysisWindowsOpenOverTheMainWindowAndClose_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("byEscape");
+    for (const char* command : {"AnalysisEstimateMenu", "AnalysisManyRunsMenu"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, 閉じる").arg(QLatin1String(command)))) << command << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1, Esc").arg(QLatin1String(command)))) << command << true;
+    }
+}
+
+// Without a window manager a window at the screen's corner with no button to close it could not
+// be closed at all: each opens over the main window, owned by it, and closes by 閉じる or Esc.
+void AnalysisWindowTest::analysisWindowsOpenOverTheMainWindowAndClose()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, byEscape);
+    window->move(200, 150);
+    action(qPrintable(command))->trigger();
+    QWidget* opened = QApplication::activeWindow() != window.get() ? QApplication::activeWindow() : nullptr;
+    for (QWidget* candidate : QApplication::topLevelWidgets())
+        if (candidate != window.get() && candidate->isVisible() && candidate->parentWidget() == window.get())
+            opened = candidate;
+    QVERIFY(opened);
+    QVERIFY(opened->isVisible());
+    QCOMPARE(opened->parentWidget(), window.get());
+    // Over the main window, and kept on its screen however small that is.
+    const QString where = QStringLiteral("%1,%2 %3x%4")
+                              .arg(opened->x())
+                              .arg(opened->y())
+                              .arg(opened->width())
+                              .arg(opened->height());
+    QVERIFY2(opened->frameGeometry().contains(window->frameGeometry().center()), qPrintable(where));
+    QVERIFY2(window->screen()->availableGeometry().contains(opened->frameGeometry().topLeft()), qPrintable(where));
+    QVERIFY2(opened->pos() != QPoint(0, 0) || window->screen()->availableGeometry().width() < opened->width(),
+             qPrintable(where));
+    QCOMPARE(opened->font().family(), window->font().family());
+
+    if (byEscape) {
+        // As a user presses it: to the focused control of the window in front.
+        QVERIFY(QTest::qWaitForWindowActive(opened));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : opened, Qt::Key_Escape);
+    } else {
+        QPushButton* close = nullptr;
+        for (QPushButton* button : opened->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("閉じる"))
+                close = button;
+        QVERIFY(close);
+        QTest::mouseClick(close, Qt::LeftButton);
+    }
+    QVERIFY(!opened->isVisible());
 }
 
 void AnalysisWindowTest::theoryTableShowsTheExactFigures()

@@ -106,6 +106,61 @@ private slots:
         QVERIFY(estimate->verdictLabel()->text().contains(rate.captured(1)));
     }
 
+    // Counts typed as a hall's data counter shows them, and the next games of that machine.
+    void typedCountsAndTheirOutlookAreTheCommandLines()
+    {
+        window->findChild<QAction*>(QStringLiteral("AnalysisEstimateMenu"))->trigger();
+        SettingEstimateWindow* estimate = menu()->estimateWindow();
+        QVERIFY(estimate->showsNote());
+        QTest::keyClicks(estimate->gamesEdit(), QStringLiteral("3000"));
+        QTest::keyClicks(estimate->bigEdit(), QStringLiteral("14"));
+        QTest::keyClicks(estimate->regEdit(), QStringLiteral("7"));
+        estimate->nextGamesEdit()->selectAll();
+        QTest::keyClicks(estimate->nextGamesEdit(), QStringLiteral("5000"));
+        QVERIFY(!estimate->showsNote());
+
+        const json posterior =
+            json::parse(cli({"estimate", "--games", "3000", "--big", "14", "--reg", "7", "--json"}).toStdString());
+        for (int s = 0; s < 6; ++s)
+            QCOMPARE(posterior["posterior"][s].get<double>(), estimate->estimate()->posterior[s]);
+        QVERIFY(estimate->countsLabel()->text().contains(QStringLiteral("BIG 14回")));
+
+        // 期待収支, P(収支 > 0) and the 5 to 95 % range as outlook prints them for the same counts.
+        const QString text = cli({"outlook", "--games", "5000", "--observed", "3000,14,7"});
+        QStringList yenRow;
+        QStringList percentileYen;
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
+            const QStringList cells = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+            if (line.startsWith(QStringLiteral("balance (yen)")))
+                (yenRow.isEmpty() ? yenRow : percentileYen) = cells.mid(2);
+        }
+        QCOMPARE(yenRow.size(), 2);
+        QCOMPARE(percentileYen.size(), 9);
+        const QRegularExpressionMatch profit = QRegularExpression(QStringLiteral("P\\(収支 > 0\\): ([0-9.]+)")).match(text);
+        QVERIFY(profit.hasMatch());
+        const QString shown = estimate->outlookLabel()->text();
+        QVERIFY2(shown.contains(QStringLiteral("期待収支: %1円").arg(yenRow[0])), qPrintable(shown + text));
+        QVERIFY2(shown.contains(QStringLiteral("P(収支 > 0): %1%")
+                                    .arg(QString::number(profit.captured(1).toDouble() * 100, 'f', 2))),
+                 qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("%1円 〜 %2円").arg(percentileYen[1], percentileYen[7])),
+                 qPrintable(shown));
+        QCOMPARE(estimate->outlook()->games, 5000);
+
+        // Counts no machine can give: a note instead of an estimate, and no outlook.
+        estimate->bigEdit()->setText(QStringLiteral("2995"));
+        QVERIFY(estimate->showsNote());
+        QVERIFY(!estimate->outlook());
+        estimate->bigEdit()->setText(QStringLiteral("x"));
+        QVERIFY(estimate->showsNote());
+        // A shown run fills the boxes again.
+        window->findChild<QLineEdit*>(QStringLiteral("PlayNumEdit"))->setText(QStringLiteral("800"));
+        window->findChild<QPushButton*>(QStringLiteral("StartButton"))->click();
+        QCOMPARE(estimate->gamesEdit()->text(), QStringLiteral("800"));
+        QVERIFY(!estimate->showsNote());
+        QVERIFY(estimate->outlook());
+    }
+
     void theoryIsTheCommandLines()
     {
         window->findChild<QAction*>(QStringLiteral("AnalysisTheoryMenu"))->trigger();
