@@ -4,9 +4,27 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+QString withNumbersKeptWithUnits(const QString& text)
+{
+    // Line breaking may split "1回" or "20円" between the number and its unit, as it may
+    // between any two Japanese characters: a word joiner (U+2060, not shown) forbids that break.
+    QString kept;
+    kept.reserve(text.size() + 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        kept.append(text[i]);
+        const char16_t next = i + 1 < text.size() ? text[i + 1].unicode() : u'\0';
+        // Kana, kanji and full-width forms: the units of Japanese text.
+        const bool unitFollows = (next >= 0x3000 && next <= 0x9FFF) || (next >= 0xFF00 && next <= 0xFFEF);
+        if (text[i].isDigit() && unitFollows)
+            kept.append(QChar(0x2060));
+    }
+    return kept;
+}
+
 void QtUserDialogs::showError(QWidget* parent, const QString& message)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("エラー"), message, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("エラー"), withNumbersKeptWithUnits(message), QMessageBox::Ok,
+                    parent);
     box.exec();
 }
 

@@ -23,7 +23,11 @@ public:
                                               const QString& filter) = 0;
 };
 
-// The real dialogs: QMessageBox and QFileDialog.
+// text with a number never parted from the Japanese unit after it ("1回", "20円") where a line
+// wraps; it reads the same.
+QString withNumbersKeptWithUnits(const QString& text);
+
+// The real dialogs: QMessageBox and QFileDialog; an error box keeps numbers with their units.
 class QtUserDialogs final : public UserDialogs
 {
 public:

@@ -22,6 +22,8 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QMessageBox>
+#include <QTextLayout>
 #include <QTimer>
 
 #include "app/DizaruvadApplication.h"
@@ -119,6 +121,42 @@ private slots:
         for (const QString& japanese : {QStringLiteral("アドレス:"), QStringLiteral("ファイル名(&N):"),
                                         QStringLiteral("ファイルの種類:"), QStringLiteral("キャンセル")})
             QVERIFY2(texts.contains(japanese), qPrintable(texts.join(QLatin1Char('|'))));
+    }
+
+    // Wrapped at any width, the error box never parts a number from its unit ("1" / "回").
+    void errorBoxKeepsNumbersWithTheirUnits()
+    {
+        const QString message = QStringLiteral("出力するシミュレーション結果がありません。\n"
+                                               "結果は置き換えられています。1回のシミュレーションを実行するか、10000Gの結果を開いてください。");
+        QString shown;
+        QFont font;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            shown = box->text();
+            font = box->font();
+            box->accept();
+        });
+        QtUserDialogs().showError(nullptr, message);
+        QString visible = shown;
+        QCOMPARE(visible.remove(QChar(0x2060)), message);
+
+        for (const QString& paragraph : shown.split(QLatin1Char('\n'))) {
+            for (int width = 40; width <= 600; width += 7) {
+                QTextLayout layout(paragraph, font);
+                layout.beginLayout();
+                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+                    line.setLineWidth(width);
+                layout.endLayout();
+                for (int i = 1; i < layout.lineCount(); ++i) {
+                    const int start = layout.lineAt(i).textStart();
+                    const QChar before = paragraph[start - 1] == QChar(0x2060) ? paragraph[start - 2] : paragraph[start - 1];
+                    QVERIFY2(!before.isDigit(), qPrintable(QStringLiteral("%1 px: %2|%3")
+                                                               .arg(width)
+                                                               .arg(paragraph.left(start), paragraph.mid(start))));
+                }
+            }
+        }
     }
 
     void escapedExceptionsAreShownAndTheProgramGoesOn()
