@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <new>
+#include <vector>
 
 #include <QChart>
 #include <QChartView>
@@ -75,8 +77,8 @@ constexpr int kTypingPauseMs = 300;
 constexpr std::int64_t kMostPoints = 800;
 // The chart shows the balances where some setting's line reaches this share of its peak.
 constexpr double kShownShare = 1e-3;
-// The y axis: percent per 1000 yen of balance, so the lines' heights read as plain percents.
-constexpr double kYenPerUnit = 1000;
+// The y axis: the chance of a balance within this many yen around a point, in percent.
+constexpr std::int64_t kYenPerUnit = 1000;
 const std::array<QColor, 6> kSettingColors = {QColor(0, 90, 200),  QColor(0, 150, 150), QColor(40, 150, 40),
                                               QColor(200, 150, 0), QColor(230, 90, 0),  QColor(200, 0, 60)};
 
@@ -375,10 +377,17 @@ void TheoryWindow::showDistributions(std::int64_t games, const std::array<Balanc
             }
         }
     }
-    // Neighbouring balances averaged in groups of `group` medals: the lines stay smooth and light
-    // (a balance's own probability swings between neighbours at short runs).
+    // A point every `group` medals, at most kMostPoints a line. Its height is the chance of a
+    // balance within kYenPerUnit yen around it (or, where points stand further apart, the average
+    // over the stretch between them): a balance's own probability swings between neighbours at
+    // short runs, a window's does not, and it never exceeds 100 %.
     const std::int64_t group = std::max<std::int64_t>(1, (high - low + kMostPoints) / kMostPoints);
-    const double scale = 100.0 * kYenPerUnit / kYenPerMedal; // percent per kYenPerUnit yen
+    const std::int64_t unitMedals = kYenPerUnit / kYenPerMedal;
+    const std::int64_t window = std::max(group, unitMedals);
+    const double scale = 100.0 * static_cast<double>(unitMedals) / static_cast<double>(window);
+    // Balances of seven digits and more in 万円, so the axis labels stay short.
+    const bool tenThousands = std::max(std::abs(low), std::abs(high)) * kYenPerMedal >= 1'000'000;
+    const double yenPerLabel = tenThousands ? 10000.0 : 1.0;
 
     QChart* chart = chart_->chart();
     chart->removeAllSeries();
@@ -387,26 +396,35 @@ void TheoryWindow::showDistributions(std::int64_t games, const std::array<Balanc
         delete axis;
     }
     auto* axisX = new QValueAxis;
-    axisX->setTitleText(QStringLiteral("%1ゲーム後の最終収支(円)").arg(games));
+    axisX->setTitleText(QStringLiteral("%1ゲーム後の最終収支(%2)")
+                            .arg(games)
+                            .arg(tenThousands ? QStringLiteral("万円") : QStringLiteral("円")));
     axisX->setLabelFormat(QStringLiteral("%d"));
     auto* axisY = new QValueAxis;
-    axisY->setTitleText(QStringLiteral("確率(%、%1円あたり)").arg(static_cast<int>(kYenPerUnit)));
+    axisY->setTitleText(QStringLiteral("確率(%、前後%1円以内)").arg(kYenPerUnit / 2));
     axisY->setLabelFormat(QStringLiteral("%.2f"));
     chart->addAxis(axisX, Qt::AlignBottom);
     chart->addAxis(axisY, Qt::AlignLeft);
     double top = 0;
+    std::vector<double> cumulative;
     for (int row = 0; row < 6; ++row) {
         const BalanceDistribution& d = all[static_cast<std::size_t>(row)];
+        cumulative.assign(d.probabilities.size() + 1, 0.0);
+        for (std::size_t i = 0; i < d.probabilities.size(); ++i)
+            cumulative[i + 1] = cumulative[i] + d.probabilities[i];
+        // P(from <= balance < to).
+        auto mass = [&](std::int64_t from, std::int64_t to) {
+            const auto at = [&](std::int64_t balance) {
+                return cumulative[static_cast<std::size_t>(
+                    std::clamp<std::int64_t>(balance - d.first, 0, static_cast<std::int64_t>(d.probabilities.size())))];
+            };
+            return at(to) - at(from);
+        };
         auto* line = new QLineSeries;
         line->setName(QStringLiteral("設定%1").arg(row + 1));
-        for (std::int64_t start = low; start <= high; start += group) {
-            const std::int64_t end = std::min(high + 1, start + group);
-            double sum = 0;
-            for (std::int64_t b = start; b < end; ++b)
-                sum += d.probability(b);
-            const double value = sum / static_cast<double>(end - start) * scale;
-            const double centre = (static_cast<double>(start) + static_cast<double>(end - 1)) / 2.0;
-            line->append(centre * kYenPerMedal, value);
+        for (std::int64_t centre = low; centre <= high; centre += group) {
+            const double value = mass(centre - window / 2, centre - window / 2 + window) * scale;
+            line->append(static_cast<double>(centre * kYenPerMedal) / yenPerLabel, value);
             top = std::max(top, value);
         }
         QPen pen(kSettingColors[static_cast<std::size_t>(row)]);
@@ -416,7 +434,8 @@ void TheoryWindow::showDistributions(std::int64_t games, const std::array<Balanc
         line->attachAxis(axisX);
         line->attachAxis(axisY);
     }
-    axisX->setRange(static_cast<double>(low * kYenPerMedal), static_cast<double>(high * kYenPerMedal));
+    axisX->setRange(static_cast<double>(low * kYenPerMedal) / yenPerLabel,
+                    static_cast<double>(high * kYenPerMedal) / yenPerLabel);
     // Finer steps than the default five ticks keep the lines from being squeezed to one side.
     axisX->setTickCount(9);
     axisX->applyNiceNumbers();

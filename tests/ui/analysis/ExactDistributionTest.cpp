@@ -291,16 +291,27 @@ private:
             // Thinned for drawing, never beyond a thousand points.
             QVERIFY(drawn[s - 1]->count() <= 1000);
         }
+        // Axes titled; the x axis in yen, or in 万円 for balances of seven digits, holds every
+        // setting's median.
         const QChart* chart = theory->distributionView()->chart();
-        QCOMPARE(chart->axes(Qt::Horizontal).front()->titleText(),
-                 QStringLiteral("%1ゲーム後の最終収支(円)").arg(games));
+        const QString title = chart->axes(Qt::Horizontal).front()->titleText();
+        const bool tenThousands = title.endsWith(QStringLiteral("(万円)"));
+        QCOMPARE(title, QStringLiteral("%1ゲーム後の最終収支(%2)")
+                            .arg(games)
+                            .arg(tenThousands ? QStringLiteral("万円") : QStringLiteral("円")));
         QVERIFY(!chart->axes(Qt::Vertical).front()->titleText().isEmpty());
-        // The x axis holds every setting's median.
         const auto* axisX = qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).front());
         for (int s = 1; s <= 6; ++s) {
             const double median = theory->distributionTable()->item(s - 1, 4)->text().toDouble();
-            QVERIFY(axisX->min() < median && median < axisX->max());
+            const double shown = tenThousands ? median / 10000 : median;
+            QVERIFY(axisX->min() < shown && shown < axisX->max());
         }
+        // Here: 8000 games reach some hundred thousand yen, 400000 games hundreds of millions.
+        QCOMPARE(tenThousands, games >= 400000);
+        // Each line's heights are chances in percent.
+        for (const QLineSeries* line : drawn)
+            for (const QPointF& point : line->points())
+                QVERIFY(point.y() >= 0 && point.y() <= 100);
     }
 
     ManyRunsDialog* runJob(const QString& plays, const QString& runs, const QString& setting)
