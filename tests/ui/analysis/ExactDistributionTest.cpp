@@ -2,8 +2,10 @@
 // 収支分布 (table and chart for Play数, bad Play数 refused) and the exact line and figures beside
 // 多数回シミュレーション's runs, each figure checked against dizaruvad-cli outlook in-process.
 #include <QAction>
+#include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,6 +106,17 @@ private slots:
         QVERIFY(!theory->isWorking());
         QVERIFY(theory->distributionMessage()->text().isEmpty());
         checkAgainstOutlook(theory, 400000);
+
+        // Ctrl+C copies the table as tab-separated text, as the window's other tables.
+        CopyableTable* table = theory->distributionTable();
+        table->selectAll();
+        QApplication::clipboard()->clear();
+        table->setFocus();
+        QTest::keySequence(table, QKeySequence::Copy);
+        QString expected;
+        for (int row = 0; row < table->rowCount(); ++row)
+            expected += tableRow(table, row).join(QLatin1Char('\t')) + QLatin1Char('\n');
+        QCOMPARE(QApplication::clipboard()->text(), expected);
     }
 
     void closingMidWorkIsSafe()
