@@ -31,3 +31,23 @@ BalanceHistogram balanceHistogram(std::span<const RunRow> rows, int bins)
         ++histogram.counts[static_cast<std::size_t>((kYenPerMedal * row.balance - histogram.start) / histogram.width)];
     return histogram;
 }
+
+ExpectedBinCounts expectedBinCounts(const BalanceDistribution& exact, const BalanceHistogram& histogram,
+                                    std::int64_t runs)
+{
+    ExpectedBinCounts expected;
+    if (histogram.width <= 0 || exact.probabilities.empty())
+        return expected;
+    auto binOf = [&](std::int64_t medals) {
+        return floorDiv(kYenPerMedal * medals - histogram.start, histogram.width);
+    };
+    expected.firstBin = binOf(exact.first);
+    expected.counts.assign(static_cast<std::size_t>(binOf(exact.last()) - expected.firstBin + 1), 0.0);
+    for (std::size_t i = 0; i < exact.probabilities.size(); ++i)
+        expected
+            .counts[static_cast<std::size_t>(binOf(exact.first + static_cast<std::int64_t>(i)) - expected.firstBin)] +=
+            exact.probabilities[i];
+    for (double& count : expected.counts)
+        count *= static_cast<double>(runs);
+    return expected;
+}

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "analysis/BalanceDistribution.h"
 #include "analysis/RunStatistics.h"
 
 struct BalanceHistogram
@@ -20,3 +21,16 @@ inline constexpr int kHistogramBins = 50;
 
 // Bins the rows' balances; empty (no bins) without rows.
 BalanceHistogram balanceHistogram(std::span<const RunRow> rows, int bins = kHistogramBins);
+
+// What an exact distribution expects of `runs` runs on the histogram's bins: bin firstBin + i (of
+// the histogram's start and width, the index may lie outside its bins) expects counts[i] runs.
+// Every bin the distribution reaches is there, so the counts add up to `runs`.
+struct ExpectedBinCounts
+{
+    std::int64_t firstBin = 0;
+    std::vector<double> counts;
+};
+
+// Empty for a histogram without bins.
+ExpectedBinCounts expectedBinCounts(const BalanceDistribution& exact, const BalanceHistogram& histogram,
+                                    std::int64_t runs);

@@ -37,6 +37,10 @@ namespace {
 
 constexpr int kPollIntervalMs = 50;
 constexpr std::int64_t kYenPerMedal = 20;
+// Most points the exact line is drawn with; more bins are averaged in groups.
+constexpr std::size_t kMostExactPoints = 2000;
+// The chart widens beyond the runs' bins to where the exact line falls below this share of its peak.
+constexpr double kExactShownShare = 0.005;
 
 const QString kPlayCountTooSmall = QStringLiteral("Play数は、1以上にしてください。");
 const QString kRunCountOutOfRange = QStringLiteral("試行回数は、1以上%1以下にしてください。");
@@ -362,13 +366,22 @@ void ManyRunsDialog::showOutcome()
         emit jobFinished();
         return;
     }
+    // The exact answer beside each sampled figure, in the same digits.
+    const std::optional<BalanceDistribution>& exact = outcome_->exact;
     text += QStringLiteral("\nP(収支 > 0): %1").arg(analysistext::percent(s.probabilityOfProfit, 2));
+    if (exact)
+        text += QStringLiteral("　理論値 %1").arg(analysistext::percent(exact->probabilityOfProfit, 2));
     text += QStringLiteral("\n平均機械割: %1 (95%区間 %2 〜 %3)")
                 .arg(analysistext::percent(outcome_->payout.rate, 2), analysistext::percent(outcome_->payout.low, 2),
                      analysistext::percent(outcome_->payout.high, 2));
-    text += QStringLiteral("\n平均収支: %1 (95%区間 %2 〜 %3)")
-                .arg(analysistext::yen(s.balanceYen.mean), analysistext::yen(s.balanceYen.ciLow),
-                     analysistext::yen(s.balanceYen.ciHigh));
+    // The mean's interval on a line of its own, so that the exact mean stands beside the mean.
+    text += QStringLiteral("\n平均収支: %1").arg(analysistext::yen(s.balanceYen.mean));
+    if (exact)
+        text += QStringLiteral("　理論値 %1").arg(analysistext::yen(exact->mean * kYenPerMedal));
+    text += QStringLiteral("\n　(95%区間 %1 〜 %2)")
+                .arg(analysistext::yen(s.balanceYen.ciLow), analysistext::yen(s.balanceYen.ciHigh));
+    if (!exact)
+        text += QStringLiteral("\n　(理論値: Play数が%1を超えるため計算しません)").arg(kMaxDistributionGames);
     // Needed cash: what the player had to put in, the lowest balance turned into yen. The balance
     // is taken with each game's bet placed, before its payout, so the first bet counts.
     text += QStringLiteral("\n必要資金: 平均 %1、99%の試行で %2以内")
@@ -411,6 +424,8 @@ void ManyRunsDialog::showHistogram(const ManyRunsTask::Outcome& outcome)
 {
     QChart* chart = histogram_->chart();
     chart->removeAllSeries();
+    exactLine_ = nullptr;
+    exactCounts_ = {};
     for (QAbstractAxis* axis : chart->axes()) {
         chart->removeAxis(axis);
         delete axis;
@@ -442,6 +457,34 @@ void ManyRunsDialog::showHistogram(const ManyRunsTask::Outcome& outcome)
     const StatsSummary& s = outcome.result.summary;
     double xMin = std::min(static_cast<double>(h.start), 0.0);
     double xMax = std::max(static_cast<double>(h.start + static_cast<std::int64_t>(h.counts.size()) * h.width), 0.0);
+    double yMax = static_cast<double>(tallest);
+    if (outcome.exact) {
+        // The exact distribution in the histogram's units: the runs a bin expects, at its centre.
+        exactCounts_ = expectedBinCounts(*outcome.exact, h, s.runs);
+        const std::vector<double>& counts = exactCounts_.counts;
+        const double peak = counts.empty() ? 0 : *std::max_element(counts.begin(), counts.end());
+        const std::size_t group = std::max<std::size_t>(1, (counts.size() + kMostExactPoints - 1) / kMostExactPoints);
+        exactLine_ = new QLineSeries;
+        exactLine_->setName(QStringLiteral("理論値(期待される試行回数)"));
+        for (std::size_t k = 0; k < counts.size(); k += group) {
+            const std::size_t end = std::min(counts.size(), k + group);
+            double sum = 0;
+            for (std::size_t i = k; i < end; ++i)
+                sum += counts[i];
+            const double centre = static_cast<double>(exactCounts_.firstBin) + (static_cast<double>(k + end) / 2.0);
+            const double x = static_cast<double>(h.start) + centre * static_cast<double>(h.width);
+            exactLine_->append(x, sum / static_cast<double>(end - k));
+            if (sum / static_cast<double>(end - k) >= kExactShownShare * peak) {
+                xMin = std::min(xMin, x - static_cast<double>(h.width) * static_cast<double>(end - k) / 2.0);
+                xMax = std::max(xMax, x + static_cast<double>(h.width) * static_cast<double>(end - k) / 2.0);
+            }
+        }
+        yMax = std::max(yMax, peak);
+        QPen pen(QColor(230, 120, 0));
+        pen.setWidth(2);
+        exactLine_->setPen(pen);
+        chart->addSeries(exactLine_);
+    }
     auto* axisX = new QValueAxis;
     axisX->setTitleText(QStringLiteral("最終収支(円)"));
     axisX->setLabelFormat(QStringLiteral("%d"));
@@ -450,12 +493,16 @@ void ManyRunsDialog::showHistogram(const ManyRunsTask::Outcome& outcome)
     auto* axisY = new QValueAxis;
     axisY->setTitleText(QStringLiteral("試行回数"));
     axisY->setLabelFormat(QStringLiteral("%d"));
-    axisY->setRange(0, std::max<double>(1.0, static_cast<double>(tallest) * 1.05));
+    axisY->setRange(0, std::max(1.0, yMax * 1.05));
     axisY->applyNiceNumbers();
     chart->addAxis(axisX, Qt::AlignBottom);
     chart->addAxis(axisY, Qt::AlignLeft);
     bars->attachAxis(axisX);
     bars->attachAxis(axisY);
+    if (exactLine_) {
+        exactLine_->attachAxis(axisX);
+        exactLine_->attachAxis(axisY);
+    }
 
     // The 0 line, the mean and the median, from the foot of the chart to its top.
     struct Mark

@@ -17,6 +17,7 @@ class QChartView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QLineSeries;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -44,6 +45,12 @@ public:
     QLabel* summaryLabel() const { return summary_; }
     CopyableTable* table() const { return table_; }
     QChartView* histogramView() const { return histogram_; }
+    // The exact distribution over the histogram, in expected runs per bin; none before a job
+    // with an exact answer has ended.
+    QLineSeries* exactLine() const { return exactLine_; }
+    // Its counts on every bin it reaches, the line's points before thinning; they add up to the
+    // runs done.
+    const ExpectedBinCounts& exactCounts() const { return exactCounts_; }
 
     bool isRunning() const { return task_ != nullptr; }
     // The job shown last; nothing before the first one ends.
@@ -84,6 +91,8 @@ private:
     QLabel* summary_;
     CopyableTable* table_;
     QChartView* histogram_;
+    QLineSeries* exactLine_ = nullptr;
+    ExpectedBinCounts exactCounts_;
     QTimer* pollTimer_;
     QString csvFileName_;
     QString pngFileName_;

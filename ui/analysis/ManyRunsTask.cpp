@@ -5,6 +5,8 @@
 
 #include <exception>
 #include <new>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -15,6 +17,19 @@ void lowerThisThreadsPriority()
 {
     // Linux keeps a nice value per thread, and threads started from this one inherit it.
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNice);
+}
+
+// What the runs sample: the setting's distribution, or for a drawn setting the equal mixture of
+// the six, as outlook --setting works them out.
+std::optional<BalanceDistribution> exactDistribution(const ManyRunsRequest& request)
+{
+    if (request.games < 1 || request.games > kMaxDistributionGames)
+        return std::nullopt;
+    if (request.setting != kDrawnSetting)
+        return balanceDistribution(request.setting, request.games);
+    SettingWeights equal;
+    equal.fill(1.0 / 6);
+    return mixBalanceDistributions(settingBalanceDistributions(request.games), equal);
 }
 
 } // namespace
@@ -43,6 +58,22 @@ void ManyRunsTask::drive()
 {
     lowerThisThreadsPriority();
     Outcome outcome;
+    // The exact answer takes milliseconds for short runs and seconds at 10^7 games: worked out
+    // beside the runs, not after them. Without memory for it the runs are shown alone.
+    std::optional<BalanceDistribution> exact;
+    std::jthread exactWorker;
+    try {
+        exactWorker = std::jthread([&] {
+            lowerThisThreadsPriority();
+            try {
+                exact = exactDistribution(request_);
+            } catch (const std::exception&) {
+                exact.reset();
+            }
+        });
+    } catch (const std::system_error&) {
+        // No thread for it: the runs are shown alone.
+    }
     try {
         auto job = std::make_unique<ManyRunsJob>(request_);
         ManyRunsJob* running = job.get();
@@ -68,6 +99,10 @@ void ManyRunsTask::drive()
         outcome.result.cancelled = true;
         outcome.failure = error.what();
     }
+    if (exactWorker.joinable())
+        exactWorker.join();
+    if (outcome.failure.empty())
+        outcome.exact = std::move(exact);
     std::lock_guard lock(mutex_);
     outcome_ = std::move(outcome);
     finished_ = true;

@@ -1,6 +1,7 @@
 // A many-run job of the analysis module, driven from a thread of its own so that the GUI thread
 // only ever polls: building the job (which reserves a row per run), playing it on every core,
-// summarising it and binning its histogram all happen off the GUI thread. The job's threads run
+// summarising it, binning its histogram and working out the exact distribution the runs sample
+// (beside the runs, on a thread of its own) all happen off the GUI thread. The job's threads run
 // at a lower priority than the window, so the window stays responsive while they use every core.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "analysis/BalanceDistribution.h"
 #include "analysis/ManyRuns.h"
 #include "analysis/PayoutRateInterval.h"
 #include "ui/analysis/BalanceHistogram.h"
@@ -24,6 +26,9 @@ public:
         ManyRunsResult result;
         PayoutRateInterval payout;
         BalanceHistogram histogram;
+        // The exact distribution of a run's final balance in medals at the job's setting (for "?"
+        // the equal mixture of the six); none beyond kMaxDistributionGames games.
+        std::optional<BalanceDistribution> exact;
         // The text to show when the job could not run (out of memory, no thread); result is then empty.
         std::string failure;
     };

@@ -1,10 +1,33 @@
 #include "ui/analysis/TheoryWindow.h"
 
-#include <QHeaderView>
-#include <QLabel>
-#include <QVBoxLayout>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <vector>
 
+#include <QChart>
+#include <QChartView>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLegend>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include "analysis/BalanceDistribution.h"
 #include "analysis/Theory.h"
+#include "report/NumberText.h"
 #include "ui/analysis/AnalysisText.h"
 #include "ui/analysis/CopyableTable.h"
 
@@ -31,6 +54,61 @@ QStringList settingCaptions()
             QStringLiteral("2枚チェリー"), QStringLiteral("4枚チェリー"), QStringLiteral("山"),
             QStringLiteral("三尺玉"),      QStringLiteral("リプレイ"),    QStringLiteral("機械割"),
             QStringLiteral("差枚/1000G"),  QStringLiteral("収支/1000G")};
+}
+
+enum DistributionColumn {
+    MeanYen,
+    SdYen,
+    ProfitChance,
+    Percentile5,
+    Percentile50,
+    Percentile95,
+    DistributionColumnCount
+};
+
+constexpr std::int64_t kYenPerMedal = 20;
+constexpr std::int64_t kDefaultGames = 8000;
+// Up to this many games the six distributions take a few milliseconds and are drawn at once;
+// beyond, up to seconds: they are worked out on a thread of their own.
+constexpr std::int64_t kDrawAtOnceGames = 100'000;
+// Typing pauses this long before the distributions are worked out again (Enter draws at once).
+constexpr int kTypingPauseMs = 300;
+// Most points a line is drawn with: neighbouring balances are averaged in groups beyond that.
+constexpr std::int64_t kMostPoints = 800;
+// The chart shows the balances where some setting's line reaches this share of its peak.
+constexpr double kShownShare = 1e-3;
+// The y axis: the chance of a balance within this many yen around a point, in percent.
+constexpr std::int64_t kYenPerUnit = 1000;
+const std::array<QColor, 6> kSettingColors = {QColor(0, 90, 200),  QColor(0, 150, 150), QColor(40, 150, 40),
+                                              QColor(200, 150, 0), QColor(230, 90, 0),  QColor(200, 0, 60)};
+
+// The index of percentile p among kSummaryPercentiles.
+std::size_t percentileIndex(int p)
+{
+    return static_cast<std::size_t>(std::find(kSummaryPercentiles.begin(), kSummaryPercentiles.end(), p)
+                                    - kSummaryPercentiles.begin());
+}
+
+// Play数 as a number of games, or the message that refuses it.
+std::int64_t gamesFrom(const QString& typed, QString& refusal)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty()) {
+        refusal = QStringLiteral("Play数を入力してください。");
+        return 0;
+    }
+    const QString range = QStringLiteral("Play数は、1以上%1以下にしてください。").arg(kMaxDistributionGames);
+    if (!QRegularExpression(QStringLiteral("^[+-]?[0-9]+$")).match(text).hasMatch()) {
+        refusal = QString::fromStdString(notWholeNumberMessage(typed.toStdString()));
+        return 0;
+    }
+    bool ok = false;
+    const qlonglong games = text.toLongLong(&ok, 10);
+    if (!ok || games < 1 || games > kMaxDistributionGames) {
+        refusal = range;
+        return 0;
+    }
+    return games;
 }
 
 QString fixed(double value, int decimals)
@@ -62,6 +140,16 @@ TheoryWindow::TheoryWindow(QWidget* parent)
                                  {QStringLiteral("平均ゲーム数"), QStringLiteral("小役ゲーム数"),
                                   QStringLiteral("JACイン回数"), QStringLiteral("純増枚数")},
                                  this))
+    , panel_(new QWidget(this))
+    , playCount_(new QLineEdit(QString::number(kDefaultGames), this))
+    , chart_(new QChartView(this))
+    , distribution_(new CopyableTable(6,
+                                      {QStringLiteral("平均収支(円)"), QStringLiteral("標準偏差(円)"),
+                                       QStringLiteral("P(収支 > 0)"), QStringLiteral("5%点(円)"),
+                                       QStringLiteral("50%点(円)"), QStringLiteral("95%点(円)")},
+                                      this))
+    , message_(new QLabel(this))
+    , typingPause_(new QTimer(this))
 {
     setObjectName(QStringLiteral("TheoryWindow"));
     setWindowTitle(QStringLiteral("理論値"));
@@ -109,12 +197,248 @@ TheoryWindow::TheoryWindow(QWidget* parent)
         this);
     note->setWordWrap(true);
 
+    panel_->setObjectName(QStringLiteral("TheoryDistributionPanel"));
+    playCount_->setObjectName(QStringLiteral("TheoryPlayNumEdit"));
+    playCount_->setFixedWidth(90);
+    chart_->setObjectName(QStringLiteral("TheoryDistributionChart"));
+    distribution_->setObjectName(QStringLiteral("TheoryDistributionTable"));
+    message_->setObjectName(QStringLiteral("TheoryDistributionMessage"));
+    message_->setStyleSheet(QStringLiteral("color: #c00000;"));
+    QStringList settingRows;
+    for (int s = 1; s <= 6; ++s)
+        settingRows.append(QStringLiteral("設定%1").arg(s));
+    distribution_->setVerticalHeaderLabels(settingRows);
+
+    auto* chart = new QChart;
+    chart->setBackgroundRoundness(0);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    // The view lets go of the empty chart it was made with without deleting it.
+    QChart* unused = chart_->chart();
+    chart_->setChart(chart);
+    delete unused;
+    chart_->setRenderHint(QPainter::Antialiasing);
+    chart_->setMinimumSize(560, 340);
+
+    auto* playLabel = new QLabel(QStringLiteral("Play数(&P)"), this);
+    playLabel->setBuddy(playCount_);
+    auto* inputs = new QHBoxLayout;
+    inputs->addWidget(new QLabel(QStringLiteral("収支分布"), this));
+    inputs->addSpacing(12);
+    inputs->addWidget(playLabel);
+    inputs->addWidget(playCount_);
+    inputs->addWidget(message_, 1);
+
+    auto* distributionNote = new QLabel(
+        QStringLiteral("Play数ゲーム後の最終収支の分布です(厳密計算、1枚20円)。"
+                       "ボーナスは最後まで消化します。P(収支 > 0) は収支がプラスで終わる確率、"
+                       "5%点・50%点・95%点は収支がその額以下で終わる確率がそれぞれ5%・50%・95%に達する額です。"),
+        this);
+    distributionNote->setWordWrap(true);
+    auto* side = new QVBoxLayout;
+    side->addWidget(distribution_);
+    side->addWidget(distributionNote);
+    side->addStretch(1);
+    auto* results = new QHBoxLayout;
+    results->addWidget(chart_, 1);
+    results->addLayout(side);
+
+    auto* close = new QPushButton(QStringLiteral("閉じる"), this);
+    close->setObjectName(QStringLiteral("TheoryCloseButton"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+
+    auto* panelLayout = new QVBoxLayout(panel_);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addLayout(inputs);
+    panelLayout->addLayout(results, 1);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("設定別の理論値"), this));
     layout->addWidget(settings_);
     layout->addWidget(new QLabel(QStringLiteral("ボーナス1回あたり(当選ゲームを除く)"), this));
     layout->addWidget(bonuses_);
     layout->addWidget(note);
-    layout->addStretch(1);
+    layout->addWidget(panel_, 1);
+    layout->addLayout(buttons);
+
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    typingPause_->setSingleShot(true);
+    typingPause_->setInterval(kTypingPauseMs);
+    connect(typingPause_, &QTimer::timeout, this, &TheoryWindow::showDistribution);
+    connect(playCount_, &QLineEdit::textChanged, typingPause_, qOverload<>(&QTimer::start));
+    connect(playCount_, &QLineEdit::returnPressed, this, &TheoryWindow::showDistribution);
+
+    drawDistributions(kDefaultGames);
     resize(sizeHint());
+}
+
+TheoryWindow::~TheoryWindow()
+{
+    // A distribution still being worked out is waited for: it cannot be stopped midway.
+    if (worker_.joinable())
+        worker_.join();
+}
+
+void TheoryWindow::showDistribution()
+{
+    typingPause_->stop();
+    QString refusal;
+    const std::int64_t games = gamesFrom(playCount_->text(), refusal);
+    if (games == 0) {
+        message_->setStyleSheet(QStringLiteral("color: #c00000;"));
+        message_->setText(refusal + QStringLiteral("(%1ゲームの分布を表示中)").arg(shownGames_));
+        return;
+    }
+    drawDistributions(games);
+}
+
+void TheoryWindow::drawDistributions(std::int64_t games)
+{
+    if (worker_.joinable()) {
+        // One at a time: the latest Play数 follows when the one being worked out is done.
+        pendingGames_ = games;
+        return;
+    }
+    pendingGames_ = 0;
+    if (games == shownGames_) {
+        message_->clear();
+        return;
+    }
+    if (games <= kDrawAtOnceGames) {
+        message_->clear();
+        showDistributions(games, settingBalanceDistributions(games));
+        return;
+    }
+    message_->setStyleSheet(QString());
+    message_->setText(QStringLiteral("%1ゲームの分布を計算しています・・・").arg(games));
+    worker_ = std::thread([this, games] {
+        auto all = std::make_shared<std::array<BalanceDistribution, 6>>();
+        try {
+            *all = settingBalanceDistributions(games);
+        } catch (const std::bad_alloc&) {
+            all.reset();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, games, all] { workerDone(games, all); }, Qt::QueuedConnection);
+    });
+}
+
+void TheoryWindow::workerDone(std::int64_t games, const std::shared_ptr<std::array<BalanceDistribution, 6>>& all)
+{
+    worker_.join();
+    if (all) {
+        message_->clear();
+        showDistributions(games, *all);
+    } else {
+        message_->setStyleSheet(QStringLiteral("color: #c00000;"));
+        message_->setText(QStringLiteral("メモリが足りないため、%1ゲームの分布を計算できませんでした。").arg(games));
+    }
+    if (pendingGames_ != 0)
+        drawDistributions(pendingGames_);
+}
+
+void TheoryWindow::showDistributions(std::int64_t games, const std::array<BalanceDistribution, 6>& all)
+{
+    shownGames_ = games;
+
+    for (int row = 0; row < 6; ++row) {
+        const BalanceDistribution& d = all[static_cast<std::size_t>(row)];
+        distribution_->setText(row, MeanYen, fixed(d.mean * kYenPerMedal, 2));
+        distribution_->setText(row, SdYen, fixed(d.sd * kYenPerMedal, 2));
+        distribution_->setText(row, ProfitChance, analysistext::percent(d.probabilityOfProfit, 2));
+        distribution_->setText(row, Percentile5,
+                               analysistext::integer(d.percentiles[percentileIndex(5)] * kYenPerMedal));
+        distribution_->setText(row, Percentile50,
+                               analysistext::integer(d.percentiles[percentileIndex(50)] * kYenPerMedal));
+        distribution_->setText(row, Percentile95,
+                               analysistext::integer(d.percentiles[percentileIndex(95)] * kYenPerMedal));
+    }
+    fitHeight(distribution_);
+
+    // The balances worth drawing: where some setting's line reaches kShownShare of its peak.
+    std::int64_t low = all[0].last(), high = all[0].first;
+    for (const BalanceDistribution& d : all) {
+        const double peak = *std::max_element(d.probabilities.begin(), d.probabilities.end());
+        for (std::size_t i = 0; i < d.probabilities.size(); ++i) {
+            if (d.probabilities[i] >= kShownShare * peak) {
+                low = std::min(low, d.first + static_cast<std::int64_t>(i));
+                break;
+            }
+        }
+        for (std::size_t i = d.probabilities.size(); i-- > 0;) {
+            if (d.probabilities[i] >= kShownShare * peak) {
+                high = std::max(high, d.first + static_cast<std::int64_t>(i));
+                break;
+            }
+        }
+    }
+    // A point every `group` medals, at most kMostPoints a line. Its height is the chance of a
+    // balance within kYenPerUnit yen around it (or, where points stand further apart, the average
+    // over the stretch between them): a balance's own probability swings between neighbours at
+    // short runs, a window's does not, and it never exceeds 100 %.
+    const std::int64_t group = std::max<std::int64_t>(1, (high - low + kMostPoints) / kMostPoints);
+    const std::int64_t unitMedals = kYenPerUnit / kYenPerMedal;
+    const std::int64_t window = std::max(group, unitMedals);
+    const double scale = 100.0 * static_cast<double>(unitMedals) / static_cast<double>(window);
+    // Balances of seven digits and more in 万円, so the axis labels stay short.
+    const bool tenThousands = std::max(std::abs(low), std::abs(high)) * kYenPerMedal >= 1'000'000;
+    const double yenPerLabel = tenThousands ? 10000.0 : 1.0;
+
+    QChart* chart = chart_->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+    auto* axisX = new QValueAxis;
+    axisX->setTitleText(QStringLiteral("%1ゲーム後の最終収支(%2)")
+                            .arg(games)
+                            .arg(tenThousands ? QStringLiteral("万円") : QStringLiteral("円")));
+    axisX->setLabelFormat(QStringLiteral("%d"));
+    auto* axisY = new QValueAxis;
+    axisY->setTitleText(QStringLiteral("確率(%、前後%1円以内)").arg(kYenPerUnit / 2));
+    axisY->setLabelFormat(QStringLiteral("%.2f"));
+    chart->addAxis(axisX, Qt::AlignBottom);
+    chart->addAxis(axisY, Qt::AlignLeft);
+    double top = 0;
+    std::vector<double> cumulative;
+    for (int row = 0; row < 6; ++row) {
+        const BalanceDistribution& d = all[static_cast<std::size_t>(row)];
+        cumulative.assign(d.probabilities.size() + 1, 0.0);
+        for (std::size_t i = 0; i < d.probabilities.size(); ++i)
+            cumulative[i + 1] = cumulative[i] + d.probabilities[i];
+        // P(from <= balance < to).
+        auto mass = [&](std::int64_t from, std::int64_t to) {
+            const auto at = [&](std::int64_t balance) {
+                return cumulative[static_cast<std::size_t>(
+                    std::clamp<std::int64_t>(balance - d.first, 0, static_cast<std::int64_t>(d.probabilities.size())))];
+            };
+            return at(to) - at(from);
+        };
+        auto* line = new QLineSeries;
+        line->setName(QStringLiteral("設定%1").arg(row + 1));
+        for (std::int64_t centre = low; centre <= high; centre += group) {
+            const double value = mass(centre - window / 2, centre - window / 2 + window) * scale;
+            line->append(static_cast<double>(centre * kYenPerMedal) / yenPerLabel, value);
+            top = std::max(top, value);
+        }
+        QPen pen(kSettingColors[static_cast<std::size_t>(row)]);
+        pen.setWidth(2);
+        line->setPen(pen);
+        chart->addSeries(line);
+        line->attachAxis(axisX);
+        line->attachAxis(axisY);
+    }
+    axisX->setRange(static_cast<double>(low * kYenPerMedal) / yenPerLabel,
+                    static_cast<double>(high * kYenPerMedal) / yenPerLabel);
+    // Finer steps than the default five ticks keep the lines from being squeezed to one side.
+    axisX->setTickCount(9);
+    axisX->applyNiceNumbers();
+    axisY->setRange(0, top * 1.05);
+    axisY->applyNiceNumbers();
 }

@@ -1,10 +1,22 @@
 // 理論値: the machine's exact long-run figures per setting, from its tables alone, in two
-// read-only tables whose selection Ctrl+C copies as tab-separated text.
+// read-only tables whose selection Ctrl+C copies as tab-separated text; and 収支分布, the exact
+// distribution of a run's final balance after Play数 games at each setting, drawn and tabled.
 #pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <thread>
 
 #include <QWidget>
 
+#include "analysis/BalanceDistribution.h"
+
 class CopyableTable;
+class QChartView;
+class QLabel;
+class QLineEdit;
+class QTimer;
 
 class TheoryWindow : public QWidget
 {
@@ -12,6 +24,7 @@ class TheoryWindow : public QWidget
 
 public:
     explicit TheoryWindow(QWidget* parent = nullptr);
+    ~TheoryWindow() override;
 
     // Settings 1 to 6 by row: BIG, REG and combined odds, each small win's odds, payout rate,
     // medals and yen per 1000 games.
@@ -19,7 +32,38 @@ public:
     // BIG and REG by row: average games, small-win games, net medals.
     CopyableTable* bonusTable() const { return bonuses_; }
 
+    // 収支分布: Play数, the chart (one line per setting), the table beside it (settings 1 to 6 by
+    // row: mean, standard deviation, P(収支 > 0), 5 %, 50 % and 95 % points, in yen) and the line
+    // that refuses a bad Play数.
+    QWidget* distributionPanel() const { return panel_; }
+    QLineEdit* playCountEdit() const { return playCount_; }
+    QChartView* distributionView() const { return chart_; }
+    CopyableTable* distributionTable() const { return distribution_; }
+    QLabel* distributionMessage() const { return message_; }
+    // The games the chart and table show.
+    std::int64_t distributionGames() const { return shownGames_; }
+    // True while a long Play数 is being worked out off the window's thread.
+    bool isWorking() const { return worker_.joinable(); }
+
+public slots:
+    // Draws the distributions for the Play数 typed, or says why not and keeps the last drawing.
+    void showDistribution();
+
 private:
+    // Draws at once for short runs; works long ones out on worker_ and draws them when done.
+    void drawDistributions(std::int64_t games);
+    void workerDone(std::int64_t games, const std::shared_ptr<std::array<BalanceDistribution, 6>>& all);
+    void showDistributions(std::int64_t games, const std::array<BalanceDistribution, 6>& all);
+
     CopyableTable* settings_;
     CopyableTable* bonuses_;
+    QWidget* panel_;
+    QLineEdit* playCount_;
+    QChartView* chart_;
+    CopyableTable* distribution_;
+    QLabel* message_;
+    QTimer* typingPause_;
+    std::int64_t shownGames_ = 0;
+    std::int64_t pendingGames_ = 0;
+    std::thread worker_;
 };

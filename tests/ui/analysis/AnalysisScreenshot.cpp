@@ -1,7 +1,8 @@
 // Takes the README's pictures of the 分析 menu's windows after a run of 10000 games at setting 6:
 //   analysis_screenshot <folder>
-// writes analysis-estimate.png, analysis-theory.png and analysis-many-runs.png (1000 runs of 10000
-// games at setting "?", seed 1). Run it on a display (Xvfb) to see the windows framed.
+// writes analysis-estimate.png, analysis-theory.png, theory-distribution.png (理論値's 収支分布 at
+// Play数 8000) and analysis-many-runs.png (1000 runs of 10000 games at setting "?", seed 1). Run it on a display (Xvfb)
+// to see the windows framed.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -50,6 +51,8 @@ int main(int argc, char* argv[])
     bool ok = save(menu->estimateWindow(), folder.filePath(QStringLiteral("analysis-estimate.png")));
     menu->showTheory();
     ok = save(menu->theoryWindow(), folder.filePath(QStringLiteral("analysis-theory.png"))) && ok;
+    ok = save(menu->theoryWindow()->distributionPanel(), folder.filePath(QStringLiteral("theory-distribution.png")))
+         && ok;
 
     menu->showManyRuns();
     ManyRunsDialog* dialog = menu->manyRunsDialog();
