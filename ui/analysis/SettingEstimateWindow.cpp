@@ -1,7 +1,6 @@
 #include "ui/analysis/SettingEstimateWindow.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -24,6 +23,7 @@
 #include "report/NumberText.h"
 #include "ui/analysis/AnalysisText.h"
 #include "ui/analysis/CopyableTable.h"
+#include "ui/analysis/DistributionLines.h"
 #include "ui/analysis/WindowControls.h"
 
 namespace {
@@ -32,8 +32,6 @@ enum Column { BigOdds, RegOdds, BonusOdds, Posterior, PayoutRate, ColumnCount };
 
 constexpr int kYenPerMedal = 20;
 constexpr int kDefaultNextGames = 2000;
-// The outlook's lines are drawn over about this many steps of balance.
-constexpr double kOutlookSteps = 160;
 
 const QString kNote = QStringLiteral("まだ表示中の結果がありません。\n"
                                      "1回のシミュレーションを実行するか、シミュレーションファイルを開くか、"
@@ -50,32 +48,6 @@ std::optional<std::int64_t> countIn(const QLineEdit* edit)
     if (!value || *value < 0)
         return std::nullopt;
     return *value;
-}
-
-// A step of 1, 2 or 5 times a power of ten, in medals, that cuts span into about kOutlookSteps.
-std::int64_t stepFor(double span)
-{
-    const double rough = std::max(1.0, span / kOutlookSteps);
-    double power = std::pow(10.0, std::floor(std::log10(rough)));
-    for (const double factor : {1.0, 2.0, 5.0, 10.0})
-        if (factor * power >= rough)
-            return static_cast<std::int64_t>(factor * power);
-    return static_cast<std::int64_t>(10 * power);
-}
-
-// The distribution's probability per step of balance, in percent, at each step's middle in yen.
-QList<QPointF> linePoints(const BalanceDistribution& distribution, std::int64_t from, std::int64_t to,
-                          std::int64_t step)
-{
-    QList<QPointF> points;
-    for (std::int64_t low = from; low < to; low += step) {
-        double probability = 0;
-        for (std::int64_t b = low; b < low + step; ++b)
-            probability += distribution.probability(b);
-        const double middle = static_cast<double>(low) + static_cast<double>(step - 1) / 2;
-        points.append(QPointF(middle * kYenPerMedal, probability * 100));
-    }
-    return points;
 }
 
 } // namespace
@@ -187,19 +159,17 @@ SettingEstimateWindow::SettingEstimateWindow(QWidget* parent)
 
     // この先の見込み: one line for the posterior's mixture, the six settings' faint behind it.
     auto* outlookChart = new QChart;
-    const QColor settingColours[6] = {QColor(0, 0, 255),   QColor(0, 160, 0),   QColor(230, 140, 0),
-                                      QColor(160, 0, 160), QColor(0, 170, 190), QColor(220, 0, 0)};
     outlookX_ = new QValueAxis;
-    outlookX_->setTitleText(QStringLiteral("収支(円)"));
     outlookX_->setLabelFormat(QStringLiteral("%d"));
     outlookY_ = new QValueAxis;
     outlookY_->setLabelFormat(QStringLiteral("%.2f"));
+    outlookY_->setTitleText(QString::fromUtf8(distributionLineHeightTitle()));
     outlookChart->addAxis(outlookX_, Qt::AlignBottom);
     outlookChart->addAxis(outlookY_, Qt::AlignLeft);
     for (int s = 0; s < 6; ++s) {
         auto* line = new QLineSeries;
         line->setName(QStringLiteral("設定%1").arg(s + 1));
-        QColor faint = settingColours[s];
+        QColor faint = kSettingLineColors[static_cast<std::size_t>(s)];
         faint.setAlpha(70);
         line->setPen(QPen(faint, 1));
         outlookChart->addSeries(line);
@@ -399,19 +369,11 @@ void SettingEstimateWindow::drawOutlook(const std::array<BalanceDistribution, 6>
         line->clear();
     if (perSetting.front().probabilities.empty())
         return;
-    // From the lowest setting's 1 % point to the highest's 99 %: the six lines fit, and the
-    // mixture's lies between them.
-    std::int64_t from = perSetting.front().percentiles.front();
-    std::int64_t to = perSetting.front().percentiles.back();
-    for (const BalanceDistribution& d : perSetting) {
-        from = std::min(from, d.percentiles.front());
-        to = std::max(to, d.percentiles.back());
-    }
-    const std::int64_t step = stepFor(static_cast<double>(to - from));
-    from = (from >= 0 ? from : from - step + 1) / step * step;
+    // Over the stretch of the six settings' lines: the mixture's lies between them.
+    const DistributionLineScale scale = distributionLineScale(perSetting);
     double highest = 0;
     const auto draw = [&](QLineSeries* line, const BalanceDistribution& d) {
-        const QList<QPointF> points = linePoints(d, from, to + 1, step);
+        const QList<QPointF> points = distributionLine(d, scale);
         for (const QPointF& point : points)
             highest = std::max(highest, point.y());
         line->replace(points);
@@ -420,9 +382,11 @@ void SettingEstimateWindow::drawOutlook(const std::array<BalanceDistribution, 6>
         draw(settingLines_[s], perSetting[s]);
     if (outlook_)
         draw(mixtureLine_, *outlook_);
-    outlookX_->setRange(static_cast<double>(from * kYenPerMedal), static_cast<double>((to + 1) * kYenPerMedal));
+    outlookX_->setTitleText(QStringLiteral("この先の収支(%1)").arg(QString::fromUtf8(scale.unit())));
+    outlookX_->setRange(static_cast<double>(scale.low * kYenPerMedal) / scale.yenPerUnit(),
+                        static_cast<double>(scale.high * kYenPerMedal) / scale.yenPerUnit());
+    outlookX_->setTickCount(7);
     outlookX_->applyNiceNumbers();
     outlookY_->setRange(0, highest * 1.05);
     outlookY_->applyNiceNumbers();
-    outlookY_->setTitleText(QStringLiteral("確率(%、%1円ごと)").arg(step * kYenPerMedal));
 }

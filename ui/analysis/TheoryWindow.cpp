@@ -30,6 +30,7 @@
 #include "report/NumberText.h"
 #include "ui/analysis/AnalysisText.h"
 #include "ui/analysis/CopyableTable.h"
+#include "ui/analysis/DistributionLines.h"
 
 namespace {
 
@@ -73,15 +74,6 @@ constexpr std::int64_t kDefaultGames = 8000;
 constexpr std::int64_t kDrawAtOnceGames = 100'000;
 // Typing pauses this long before the distributions are worked out again (Enter draws at once).
 constexpr int kTypingPauseMs = 300;
-// Most points a line is drawn with: neighbouring balances are averaged in groups beyond that.
-constexpr std::int64_t kMostPoints = 800;
-// The chart shows the balances where some setting's line reaches this share of its peak.
-constexpr double kShownShare = 1e-3;
-// The y axis: the chance of a balance within this many yen around a point, in percent.
-constexpr std::int64_t kYenPerUnit = 1000;
-const std::array<QColor, 6> kSettingColors = {QColor(0, 90, 200),  QColor(0, 150, 150), QColor(40, 150, 40),
-                                              QColor(200, 150, 0), QColor(230, 90, 0),  QColor(200, 0, 60)};
-
 // The index of percentile p among kSummaryPercentiles.
 std::size_t percentileIndex(int p)
 {
@@ -360,34 +352,7 @@ void TheoryWindow::showDistributions(std::int64_t games, const std::array<Balanc
     }
     fitHeight(distribution_);
 
-    // The balances worth drawing: where some setting's line reaches kShownShare of its peak.
-    std::int64_t low = all[0].last(), high = all[0].first;
-    for (const BalanceDistribution& d : all) {
-        const double peak = *std::max_element(d.probabilities.begin(), d.probabilities.end());
-        for (std::size_t i = 0; i < d.probabilities.size(); ++i) {
-            if (d.probabilities[i] >= kShownShare * peak) {
-                low = std::min(low, d.first + static_cast<std::int64_t>(i));
-                break;
-            }
-        }
-        for (std::size_t i = d.probabilities.size(); i-- > 0;) {
-            if (d.probabilities[i] >= kShownShare * peak) {
-                high = std::max(high, d.first + static_cast<std::int64_t>(i));
-                break;
-            }
-        }
-    }
-    // A point every `group` medals, at most kMostPoints a line. Its height is the chance of a
-    // balance within kYenPerUnit yen around it (or, where points stand further apart, the average
-    // over the stretch between them): a balance's own probability swings between neighbours at
-    // short runs, a window's does not, and it never exceeds 100 %.
-    const std::int64_t group = std::max<std::int64_t>(1, (high - low + kMostPoints) / kMostPoints);
-    const std::int64_t unitMedals = kYenPerUnit / kYenPerMedal;
-    const std::int64_t window = std::max(group, unitMedals);
-    const double scale = 100.0 * static_cast<double>(unitMedals) / static_cast<double>(window);
-    // Balances of seven digits and more in 万円, so the axis labels stay short.
-    const bool tenThousands = std::max(std::abs(low), std::abs(high)) * kYenPerMedal >= 1'000'000;
-    const double yenPerLabel = tenThousands ? 10000.0 : 1.0;
+    const DistributionLineScale scale = distributionLineScale(all);
 
     QChart* chart = chart_->chart();
     chart->removeAllSeries();
@@ -396,46 +361,30 @@ void TheoryWindow::showDistributions(std::int64_t games, const std::array<Balanc
         delete axis;
     }
     auto* axisX = new QValueAxis;
-    axisX->setTitleText(QStringLiteral("%1ゲーム後の最終収支(%2)")
-                            .arg(games)
-                            .arg(tenThousands ? QStringLiteral("万円") : QStringLiteral("円")));
+    axisX->setTitleText(QStringLiteral("%1ゲーム後の最終収支(%2)").arg(games).arg(QString::fromUtf8(scale.unit())));
     axisX->setLabelFormat(QStringLiteral("%d"));
     auto* axisY = new QValueAxis;
-    axisY->setTitleText(QStringLiteral("確率(%、前後%1円以内)").arg(kYenPerUnit / 2));
+    axisY->setTitleText(QString::fromUtf8(distributionLineHeightTitle()));
     axisY->setLabelFormat(QStringLiteral("%.2f"));
     chart->addAxis(axisX, Qt::AlignBottom);
     chart->addAxis(axisY, Qt::AlignLeft);
     double top = 0;
-    std::vector<double> cumulative;
     for (int row = 0; row < 6; ++row) {
-        const BalanceDistribution& d = all[static_cast<std::size_t>(row)];
-        cumulative.assign(d.probabilities.size() + 1, 0.0);
-        for (std::size_t i = 0; i < d.probabilities.size(); ++i)
-            cumulative[i + 1] = cumulative[i] + d.probabilities[i];
-        // P(from <= balance < to).
-        auto mass = [&](std::int64_t from, std::int64_t to) {
-            const auto at = [&](std::int64_t balance) {
-                return cumulative[static_cast<std::size_t>(
-                    std::clamp<std::int64_t>(balance - d.first, 0, static_cast<std::int64_t>(d.probabilities.size())))];
-            };
-            return at(to) - at(from);
-        };
         auto* line = new QLineSeries;
         line->setName(QStringLiteral("設定%1").arg(row + 1));
-        for (std::int64_t centre = low; centre <= high; centre += group) {
-            const double value = mass(centre - window / 2, centre - window / 2 + window) * scale;
-            line->append(static_cast<double>(centre * kYenPerMedal) / yenPerLabel, value);
-            top = std::max(top, value);
-        }
-        QPen pen(kSettingColors[static_cast<std::size_t>(row)]);
+        const QList<QPointF> points = distributionLine(all[static_cast<std::size_t>(row)], scale);
+        for (const QPointF& point : points)
+            top = std::max(top, point.y());
+        line->replace(points);
+        QPen pen(kSettingLineColors[static_cast<std::size_t>(row)]);
         pen.setWidth(2);
         line->setPen(pen);
         chart->addSeries(line);
         line->attachAxis(axisX);
         line->attachAxis(axisY);
     }
-    axisX->setRange(static_cast<double>(low * kYenPerMedal) / yenPerLabel,
-                    static_cast<double>(high * kYenPerMedal) / yenPerLabel);
+    axisX->setRange(static_cast<double>(scale.low * kYenPerMedal) / scale.yenPerUnit(),
+                    static_cast<double>(scale.high * kYenPerMedal) / scale.yenPerUnit());
     // Finer steps than the default five ticks keep the lines from being squeezed to one side.
     axisX->setTickCount(9);
     axisX->applyNiceNumbers();
