@@ -19,23 +19,6 @@ bool isBlank(const std::vector<std::string>& fields)
     return fields.size() == 1 && fields[0].empty();
 }
 
-std::int64_t countOf(const CsvRecordReader& reader, std::string_view column, const std::string& cell)
-{
-    std::string_view text = cell;
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    if (text.empty())
-        reader.refuse("the cell of " + std::string(column) + " is empty");
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    const bool digits = std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
-    if (!digits || error != std::errc() || end != text.data() + text.size())
-        reader.refuse(std::string(column) + " '" + cell + "' is not a whole number of 0 or more");
-    return value;
-}
-
 } // namespace
 
 std::optional<std::size_t> HallColumns::machine() const
@@ -51,31 +34,60 @@ std::optional<std::size_t> HallColumns::machine() const
     return std::nullopt;
 }
 
+void HallCsvReader::refuse(HallCsvError::Problem problem, std::int64_t line, const std::string& why, std::string column,
+                           std::string cell) const
+{
+    throw HallCsvError(reader_.name() + " line " + std::to_string(line) + ": " + why, problem, line, std::move(column),
+                       std::move(cell));
+}
+
+std::int64_t HallCsvReader::countOf(std::string_view column, const std::string& cell) const
+{
+    using enum HallCsvError::Problem;
+    std::string_view text = cell;
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    const std::string name(column);
+    if (text.empty())
+        refuse(EmptyCell, reader_.line(), "the cell of " + name + " is empty", name);
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const bool digits = std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits || error != std::errc() || end != text.data() + text.size())
+        refuse(NotACount, reader_.line(), name + " '" + cell + "' is not a whole number of 0 or more", name, cell);
+    return value;
+}
+
 HallCsvReader::HallCsvReader(std::istream& in, std::string name, std::span<const std::string_view> reserved)
     : reader_(in, std::move(name))
 {
+    using enum HallCsvError::Problem;
     if (!reader_.next(columns_.names))
-        throw AnalysisInputError(reader_.name() + " is empty: it needs a header naming games, big and reg");
+        throw HallCsvError(reader_.name() + " is empty: it needs a header naming games, big and reg", Empty, 0);
     const auto& names = columns_.names;
+    const std::int64_t line = reader_.line();
     for (std::size_t i = 0; i < names.size(); ++i) {
         for (std::size_t j = 0; j < i; ++j)
             if (names[j] == names[i])
-                reader_.refuse("the header names the column '" + names[i] + "' twice");
+                refuse(ColumnTwice, line, "the header names the column '" + names[i] + "' twice", names[i]);
         if (std::ranges::find(reserved, names[i]) != reserved.end())
-            reader_.refuse("the header has a column '" + names[i] + "', which the output adds");
+            refuse(AddedColumn, line, "the header has a column '" + names[i] + "', which the output adds", names[i]);
     }
     std::size_t* places[] = {&columns_.games, &columns_.big, &columns_.reg};
     for (std::size_t k = 0; k < std::size(kHallCountColumns); ++k) {
-        const auto found = std::ranges::find(names, kHallCountColumns[k]);
+        const std::string column(kHallCountColumns[k]);
+        const auto found = std::ranges::find(names, column);
         if (found == names.end())
-            reader_.refuse("the header names no column " + std::string(kHallCountColumns[k])
-                           + " (it needs games, big and reg)");
+            refuse(NoColumn, line, "the header names no column " + column + " (it needs games, big and reg)", column);
         *places[k] = static_cast<std::size_t>(found - names.begin());
     }
 }
 
 bool HallCsvReader::next(std::vector<std::string>& cells, BonusCounts& counts)
 {
+    using enum HallCsvError::Problem;
     while (reader_.next(cells)) {
         if (isBlank(cells)) {
             if (!blankLine_)
@@ -83,18 +95,19 @@ bool HallCsvReader::next(std::vector<std::string>& cells, BonusCounts& counts)
             continue;
         }
         if (blankLine_)
-            throw AnalysisInputError(reader_.name() + " line " + std::to_string(*blankLine_)
-                                     + ": a blank line between rows");
+            refuse(BlankLine, *blankLine_, "a blank line between rows");
         const std::size_t width = columns_.names.size();
         if (cells.size() != width)
-            reader_.refuse(std::to_string(cells.size()) + " cells where the header has " + std::to_string(width)
-                           + (cells.size() < width ? ": a cell is missing" : ""));
-        counts = {countOf(reader_, "games", cells[columns_.games]), countOf(reader_, "big", cells[columns_.big]),
-                  countOf(reader_, "reg", cells[columns_.reg])};
+            refuse(CellCount, reader_.line(),
+                   std::to_string(cells.size()) + " cells where the header has " + std::to_string(width)
+                       + (cells.size() < width ? ": a cell is missing" : ""),
+                   {}, std::to_string(cells.size()));
+        counts = {countOf("games", cells[columns_.games]), countOf("big", cells[columns_.big]),
+                  countOf("reg", cells[columns_.reg])};
         try {
             checkBonusCounts(counts);
         } catch (const AnalysisInputError& error) {
-            reader_.refuse(error.what());
+            refuse(TooManyBonuses, reader_.line(), error.what());
         }
         return true;
     }

@@ -13,8 +13,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "analysis/AnalysisErrors.h"
 #include "analysis/BalanceDistribution.h"
 #include "analysis/CsvRecords.h"
 #include "analysis/SettingEstimate.h"
@@ -37,26 +39,64 @@ struct HallColumns
     std::optional<std::size_t> machine() const;
 };
 
+// A header or row of a hall's CSV that cannot be taken. what() is the message the command line
+// prints; the rest lets a window say the same in its own words.
+class HallCsvError : public AnalysisInputError
+{
+public:
+    enum class Problem {
+        Empty,          // no header
+        NoColumn,       // the header lacks column
+        ColumnTwice,    // the header names column twice
+        AddedColumn,    // the header names column, which the output adds
+        CellCount,      // a row has cells, not as many as the header
+        EmptyCell,      // the cell of column is empty
+        NotACount,      // the cell of column is not a whole number of 0 or more
+        TooManyBonuses, // B + R > G
+        BlankLine,      // a blank line before another row
+    };
+
+    HallCsvError(const std::string& message, Problem problem, std::int64_t line, std::string column = {},
+                 std::string cell = {})
+        : AnalysisInputError(message)
+        , problem(problem)
+        , line(line)
+        , column(std::move(column))
+        , cell(std::move(cell))
+    {
+    }
+
+    Problem problem;
+    std::int64_t line; // from 1; 0 for an empty input
+    std::string column;
+    std::string cell; // the cell's text; for CellCount, the number of cells
+};
+
 // Reads a hall's CSV row by row, so that a caller can refuse a row by its line as it goes.
 class HallCsvReader
 {
 public:
     // Reads the header from in; name is how messages call the input ("'hall.csv'"). The header
     // must name games, big and reg, no column twice, and none of `reserved` (the columns an output
-    // adds). Throws AnalysisInputError naming the line, AnalysisFileError when in cannot be read.
+    // adds). Throws HallCsvError naming the line, AnalysisFileError when in cannot be read.
     HallCsvReader(std::istream& in, std::string name, std::span<const std::string_view> reserved = {});
 
     const HallColumns& columns() const { return columns_; }
 
     // The next machine's cells, as many as the header has, and its counts: whole numbers of 0 or
     // more with B + R ≤ G. False at the end; blank lines are taken at the end only. Throws
-    // AnalysisInputError "<name> line <n>: <why>" for a bad row.
+    // HallCsvError "<name> line <n>: <why>" for a bad row (AnalysisInputError for broken quotes).
     bool next(std::vector<std::string>& cells, BonusCounts& counts);
 
     // Throws AnalysisInputError "<name> line <n>: <why>" for the row last read.
     [[noreturn]] void refuse(const std::string& why) const { reader_.refuse(why); }
 
 private:
+    // Throws HallCsvError "<name> line <line>: <why>".
+    [[noreturn]] void refuse(HallCsvError::Problem problem, std::int64_t line, const std::string& why,
+                             std::string column = {}, std::string cell = {}) const;
+    std::int64_t countOf(std::string_view column, const std::string& cell) const;
+
     CsvRecordReader reader_;
     HallColumns columns_;
     std::optional<std::int64_t> blankLine_;

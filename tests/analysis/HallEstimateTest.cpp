@@ -40,8 +40,29 @@ TEST(HallEstimateTest, SavedMachinesReadBackWithTheirNumbers)
     try {
         readHallCsvFile(path);
         FAIL() << "read a file with B + R > G";
-    } catch (const AnalysisInputError& error) {
+    } catch (const HallCsvError& error) {
         EXPECT_NE(std::string(error.what()).find("line 3: BIG + REG (6 + 5)"), std::string::npos) << error.what();
+        EXPECT_EQ(error.problem, HallCsvError::Problem::TooManyBonuses);
+        EXPECT_EQ(error.line, 3);
+    }
+    // A window names the cell in its own words from what the error carries.
+    std::ofstream(path, std::ios::binary) << "machine,games,big,reg\n1,10,1,1\n\n2,1x,1,1\n";
+    try {
+        readHallCsvFile(path);
+        FAIL() << "read a file with a blank line between rows";
+    } catch (const HallCsvError& error) {
+        EXPECT_EQ(error.problem, HallCsvError::Problem::BlankLine);
+        EXPECT_EQ(error.line, 3);
+    }
+    std::ofstream(path, std::ios::binary) << "machine,games,big,reg\n1,1x,1,1\n";
+    try {
+        readHallCsvFile(path);
+        FAIL() << "read a count that is not a number";
+    } catch (const HallCsvError& error) {
+        EXPECT_EQ(error.problem, HallCsvError::Problem::NotACount);
+        EXPECT_EQ(error.line, 2);
+        EXPECT_EQ(error.column, "games");
+        EXPECT_EQ(error.cell, "1x");
     }
     EXPECT_THROW(readHallCsvFile(folder.pathOf("missing.csv")), AnalysisFileError);
 }

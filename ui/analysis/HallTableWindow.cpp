@@ -78,6 +78,44 @@ std::optional<double> numberKey(const QString& text)
     return std::nullopt;
 }
 
+// Why a hall's CSV was refused, in the window's words.
+QString refusalReason(const HallCsvError& error)
+{
+    using enum HallCsvError::Problem;
+    const QString column = QString::fromStdString(error.column);
+    const QString cell = QString::fromStdString(error.cell);
+    QString why;
+    switch (error.problem) {
+    case Empty:
+        return QStringLiteral("ファイルが空です(games, big, reg の列を名付けた見出し行が要ります)。");
+    case NoColumn:
+        why = QStringLiteral("見出しに %1 の列がありません(games, big, reg の列が要ります)。").arg(column);
+        break;
+    case ColumnTwice:
+        why = QStringLiteral("見出しに %1 の列が2つあります。").arg(column);
+        break;
+    case AddedColumn:
+        why = QStringLiteral("見出しに %1 の列があります。").arg(column);
+        break;
+    case CellCount:
+        why = QStringLiteral("セルが%1個で、見出しの列の数と合いません。").arg(cell);
+        break;
+    case EmptyCell:
+        why = QStringLiteral("%1 のセルが空です。").arg(column);
+        break;
+    case NotACount:
+        why = QStringLiteral("%1「%2」が0以上の整数ではありません。").arg(column, cell);
+        break;
+    case TooManyBonuses:
+        why = QStringLiteral("BIG + REG がG数より多くなっています。");
+        break;
+    case BlankLine:
+        why = QStringLiteral("行の間に空行があります。");
+        break;
+    }
+    return QStringLiteral("%1行目: ").arg(error.line) + why;
+}
+
 } // namespace
 
 HallTableWindow::HallTableWindow(UserDialogs& dialogs, QWidget* parent)
@@ -446,7 +484,12 @@ void HallTableWindow::openCsv()
         dialogs_.showError(this, kOpenFailed + QStringLiteral("\nファイル: ") + *chosen + QStringLiteral("\n理由: ")
                                      + fileErrorReason(error.systemError(), false));
         return;
+    } catch (const HallCsvError& error) {
+        dialogs_.showError(this, kOpenFailed + QStringLiteral("\nファイル: ") + *chosen + QStringLiteral("\n理由: ")
+                                     + refusalReason(error));
+        return;
     } catch (const AnalysisInputError& error) {
+        // A quoted cell left open or followed by text: the reader's own words.
         dialogs_.showError(this, kOpenFailed + QStringLiteral("\nファイル: ") + *chosen + QStringLiteral("\n理由: ")
                                      + QString::fromUtf8(error.what()));
         return;

@@ -371,6 +371,15 @@ void HallTableTest::savedAndOpenedFilesAreTheCommandLinesCsv()
     dialogs->choose(path(QStringLiteral("missing.csv")));
     hall->findChild<QPushButton*>(QStringLiteral("HallOpenButton"))->click();
     QVERIFY(dialogs->errors.value(1).endsWith(QStringLiteral("理由: ファイルがありません。")));
+    {
+        QFile file(path(QStringLiteral("bad.csv")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("machine,games,big,reg\n1,100,2,1\n2,1000,x,1\n");
+    }
+    dialogs->choose(path(QStringLiteral("bad.csv")));
+    hall->findChild<QPushButton*>(QStringLiteral("HallOpenButton"))->click();
+    QVERIFY2(dialogs->errors.value(2).endsWith(QStringLiteral("理由: 3行目: big「x」が0以上の整数ではありません。")),
+             qPrintable(dialogs->errors.value(2)));
     QCOMPARE(table->rowCount(), 2);
     dialogs->errors.clear();
 }
