@@ -213,6 +213,12 @@ void HallTableWindow::keyPressEvent(QKeyEvent* event)
         close();
         return;
     }
+    // Ctrl+V left by a button or a label: the rows go to the table. A box that takes text pastes
+    // into itself and never passes the key on.
+    if (event == QKeySequence::Paste) {
+        paste();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 

@@ -191,7 +191,9 @@ void HallTableTest::pastedRowsShowTheCommandLinesFigures()
     QCOMPARE(cell(3, W::MostLikelyColumn), QStringLiteral("同率")); // no games: all six tie
 
     // A spreadsheet's rows without a header, comma-separated, go after them.
-    paste(QStringLiteral("105,5000,22,19\n106,900,3,1\n"));
+    // Ctrl+V on a button of the window pastes into the table too.
+    QApplication::clipboard()->setText(QStringLiteral("105,5000,22,19\n106,900,3,1\n"));
+    QTest::keyClick(hall->findChild<QPushButton*>(QStringLiteral("HallAddRowButton")), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(table->rowCount(), 6);
     QCOMPARE(cell(5, W::GamesColumn), QStringLiteral("900"));
     expectTheCommandLinesFigures();
