@@ -10,13 +10,18 @@
 #include "model/Slot.h"
 #include "record/PlayHistory.h"
 
-SettingPosterior estimateSetting(const BonusCounts& counts, const std::optional<SettingPrior>& prior)
+void checkBonusCounts(const BonusCounts& counts)
 {
     if (counts.games < 0 || counts.big < 0 || counts.reg < 0)
         throw AnalysisInputError("games, BIG and REG counts must not be negative");
     if (counts.big > counts.games - counts.reg)
         throw AnalysisInputError("BIG + REG (" + std::to_string(counts.big) + " + " + std::to_string(counts.reg)
                                  + ") is more than the games played (" + std::to_string(counts.games) + ")");
+}
+
+SettingPosterior estimateSetting(const BonusCounts& counts, const std::optional<SettingPrior>& prior)
+{
+    checkBonusCounts(counts);
 
     SettingPrior weights;
     weights.fill(1);

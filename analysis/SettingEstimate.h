@@ -42,6 +42,9 @@ struct SettingPosterior
 // posteriors are equal but for rounding tie.
 inline constexpr double kPosteriorTie = 1e-12;
 
+// Throws AnalysisInputError for counts no machine can show: a negative count, or B + R > G.
+void checkBonusCounts(const BonusCounts& counts);
+
 // Works in log space, so G up to 2^31 and beyond neither underflows nor loses the ranking.
 // Uniform prior when none is given. Throws AnalysisInputError for negative counts, B + R > G, or a
 // prior with a negative, infinite or NaN weight or with every weight zero.

@@ -15,6 +15,7 @@
 #include "ui/FileErrorText.h"
 #include "ui/UserDialogs.h"
 #include "ui/analysis/GraphImages.h"
+#include "ui/analysis/HallTableWindow.h"
 #include "ui/analysis/ManyRunsDialog.h"
 #include "ui/analysis/SettingEstimateWindow.h"
 #include "ui/analysis/TheoryWindow.h"
@@ -61,12 +62,14 @@ AnalysisMenu::AnalysisMenu(QMainWindow& window, const WindowParts& parts, std::s
     estimate_ = menu_->addAction(QStringLiteral("設定推測(&E)..."), this, &AnalysisMenu::showEstimate);
     theory_ = menu_->addAction(QStringLiteral("理論値(&T)..."), this, &AnalysisMenu::showTheory);
     manyRuns_ = menu_->addAction(QStringLiteral("多数回シミュレーション(&M)..."), this, &AnalysisMenu::showManyRuns);
+    hallTable_ = menu_->addAction(QStringLiteral("台データ一括推測(&D)..."), this, &AnalysisMenu::showHallTable);
     menu_->addSeparator();
     csv_ = menu_->addAction(QStringLiteral("CSV出力(&C)..."), this, &AnalysisMenu::exportCsv);
     graphs_ = menu_->addAction(QStringLiteral("グラフ画像保存(&P)..."), this, &AnalysisMenu::saveGraphs);
     estimate_->setObjectName(QStringLiteral("AnalysisEstimateMenu"));
     theory_->setObjectName(QStringLiteral("AnalysisTheoryMenu"));
     manyRuns_->setObjectName(QStringLiteral("AnalysisManyRunsMenu"));
+    hallTable_->setObjectName(QStringLiteral("AnalysisHallTableMenu"));
     csv_->setObjectName(QStringLiteral("AnalysisCsvMenu"));
     graphs_->setObjectName(QStringLiteral("AnalysisGraphMenu"));
     // Like 保存(&S): nothing to write before a run has been shown.
@@ -112,6 +115,13 @@ void AnalysisMenu::showManyRuns()
     if (!manyRunsDialog_)
         manyRunsDialog_ = new ManyRunsDialog(*dialogs_, &window_);
     showOver(*manyRunsDialog_, window_);
+}
+
+void AnalysisMenu::showHallTable()
+{
+    if (!hallTableWindow_)
+        hallTableWindow_ = new HallTableWindow(*dialogs_, &window_);
+    showOver(*hallTableWindow_, window_);
 }
 
 void AnalysisMenu::exportCsv()

@@ -1,5 +1,6 @@
 // The main window's 分析(&A) menu, between ファイル and ヘルプ: the setting estimate of the run on
-// display, the machine's exact figures, many runs on every core, the shown run's history as CSV
+// display, the machine's exact figures, many runs on every core, a hall's data table at once, the
+// shown run's history as CSV
 // and its charts as PNG files. The window tells it when a run is shown and when its history no
 // longer holds the run on display.
 #pragma once
@@ -12,6 +13,7 @@
 
 #include "analysis/SettingEstimate.h"
 
+class HallTableWindow;
 class ManyRunsDialog;
 class PlayHistory;
 class QAction;
@@ -52,6 +54,7 @@ public:
     QAction* estimateAction() const { return estimate_; }
     QAction* theoryAction() const { return theory_; }
     QAction* manyRunsAction() const { return manyRuns_; }
+    QAction* hallTableAction() const { return hallTable_; }
     QAction* csvAction() const { return csv_; }
     QAction* graphsAction() const { return graphs_; }
 
@@ -59,11 +62,13 @@ public:
     SettingEstimateWindow* estimateWindow() const { return estimateWindow_; }
     TheoryWindow* theoryWindow() const { return theoryWindow_; }
     ManyRunsDialog* manyRunsDialog() const { return manyRunsDialog_; }
+    HallTableWindow* hallTableWindow() const { return hallTableWindow_; }
 
 public slots:
     void showEstimate();
     void showTheory();
     void showManyRuns();
+    void showHallTable();
     void exportCsv();
     void saveGraphs();
 
@@ -80,11 +85,13 @@ private:
     QAction* estimate_ = nullptr;
     QAction* theory_ = nullptr;
     QAction* manyRuns_ = nullptr;
+    QAction* hallTable_ = nullptr;
     QAction* csv_ = nullptr;
     QAction* graphs_ = nullptr;
     SettingEstimateWindow* estimateWindow_ = nullptr;
     TheoryWindow* theoryWindow_ = nullptr;
     ManyRunsDialog* manyRunsDialog_ = nullptr;
+    HallTableWindow* hallTableWindow_ = nullptr;
 
     // Counts of the run on display; nothing before the first.
     std::optional<BonusCounts> shownCounts_;

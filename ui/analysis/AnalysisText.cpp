@@ -62,4 +62,9 @@ QString yen(double value)
     return text + QStringLiteral("円");
 }
 
+QString halfWidth(const QString& text)
+{
+    return text.normalized(QString::NormalizationForm_KC);
+}
+
 } // namespace analysistext

@@ -24,4 +24,8 @@ QString yen(std::int64_t value);
 // A value in yen to two decimals, as the command line prints means: "-1234.50円"; "-" for NaN.
 QString yen(double value);
 
+// Typed or pasted text with full-width digits, letters, signs and spaces (０-９, ，, 　) made their
+// ASCII selves (Unicode compatibility form), as a Japanese keyboard or page may give them.
+QString halfWidth(const QString& text);
+
 } // namespace analysistext

@@ -160,7 +160,8 @@ void AnalysisWindowTest::menuSitsBetweenFileAndHelp()
     for (const QAction* item : part<QMenu>("AnalysisMenu")->actions())
         items.append(item->isSeparator() ? QStringLiteral("-") : item->text());
     QCOMPARE(items, (QStringList{QStringLiteral("設定推測(&E)..."), QStringLiteral("理論値(&T)..."),
-                                 QStringLiteral("多数回シミュレーション(&M)..."), QStringLiteral("-"),
+                                 QStringLiteral("多数回シミュレーション(&M)..."),
+                                 QStringLiteral("台データ一括推測(&D)..."), QStringLiteral("-"),
                                  QStringLiteral("CSV出力(&C)..."), QStringLiteral("グラフ画像保存(&P)...")}));
     // Like 保存: nothing to write before a run is shown.
     QVERIFY(!action("AnalysisCsvMenu")->isEnabled());

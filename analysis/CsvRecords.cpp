@@ -1,4 +1,4 @@
-#include "cli/CsvRecords.h"
+#include "analysis/CsvRecords.h"
 
 #include <cerrno>
 #include <istream>
