@@ -25,6 +25,7 @@
 #include "ui/analysis/CopyableTable.h"
 #include "ui/analysis/HallPaste.h"
 #include "ui/analysis/PriorEditor.h"
+#include "ui/analysis/WindowControls.h"
 
 namespace {
 
@@ -185,20 +186,13 @@ HallTableWindow::HallTableWindow(UserDialogs& dialogs, QWidget* parent)
         "期待収支と勝率は、次にPlay数ゲーム打ったときの収支の期待値(1枚20円)と収支がプラスになる確率です。"));
     hint->setWordWrap(true);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(status_, 1);
-    auto* close = new QPushButton(QStringLiteral("閉じる"));
-    close->setObjectName(QStringLiteral("HallCloseButton"));
-    close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
-    bottom->addWidget(close, 0, Qt::AlignBottom);
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(commands);
     layout->addWidget(table_, 1);
     layout->addWidget(hint);
-    layout->addLayout(bottom);
+    layout->addWidget(status_);
+    addCloseControls(*this, *layout);
 
     connect(prior_, &PriorEditor::priorChanged, this, &HallTableWindow::updateAll);
     connect(playCount_, &QLineEdit::editingFinished, this, &HallTableWindow::takePlayCount);
@@ -209,10 +203,6 @@ HallTableWindow::HallTableWindow(UserDialogs& dialogs, QWidget* parent)
 
 void HallTableWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
-        return;
-    }
     // Ctrl+V left by a button or a label: the rows go to the table. A box that takes text pastes
     // into itself and never passes the key on.
     if (event == QKeySequence::Paste) {
@@ -220,17 +210,6 @@ void HallTableWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-void HallTableWindow::showEvent(QShowEvent* event)
-{
-    // Opened first over the main window, not where the system puts a new window.
-    if (!placed_ && parentWidget()) {
-        placed_ = true;
-        const QRect over = parentWidget()->window()->geometry();
-        move(over.center() - QPoint(width() / 2, height() / 2));
-    }
-    QWidget::showEvent(event);
 }
 
 bool HallTableWindow::eventFilter(QObject* watched, QEvent* event)

@@ -65,7 +65,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -89,6 +88,5 @@ private:
     // The six distributions of nextGames_ games, worked out when first needed.
     std::optional<std::array<BalanceDistribution, 6>> perSetting_;
     bool updating_ = false;
-    bool placed_ = false;
     QString csvFileName_;
 };

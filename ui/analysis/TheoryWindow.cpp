@@ -20,7 +20,6 @@
 #include <QMetaObject>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -31,6 +30,7 @@
 #include "ui/analysis/AnalysisText.h"
 #include "ui/analysis/CopyableTable.h"
 #include "ui/analysis/DistributionLines.h"
+#include "ui/analysis/WindowControls.h"
 
 namespace {
 
@@ -236,12 +236,6 @@ TheoryWindow::TheoryWindow(QWidget* parent)
     results->addWidget(chart_, 1);
     results->addLayout(side);
 
-    auto* close = new QPushButton(QStringLiteral("閉じる"), this);
-    close->setObjectName(QStringLiteral("TheoryCloseButton"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(close);
-
     auto* panelLayout = new QVBoxLayout(panel_);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->addLayout(inputs);
@@ -254,11 +248,8 @@ TheoryWindow::TheoryWindow(QWidget* parent)
     layout->addWidget(bonuses_);
     layout->addWidget(note);
     layout->addWidget(panel_, 1);
-    layout->addLayout(buttons);
+    addCloseControls(*this, *layout);
 
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
     typingPause_->setSingleShot(true);
     typingPause_->setInterval(kTypingPauseMs);
     connect(typingPause_, &QTimer::timeout, this, &TheoryWindow::showDistribution);

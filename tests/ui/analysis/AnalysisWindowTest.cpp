@@ -267,7 +267,8 @@ void AnalysisWindowTest::analysisWindowsOpenOverTheMainWindowAndClose_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<bool>("byEscape");
-    for (const char* command : {"AnalysisEstimateMenu", "AnalysisManyRunsMenu"}) {
+    for (const char* command :
+         {"AnalysisEstimateMenu", "AnalysisTheoryMenu", "AnalysisManyRunsMenu", "AnalysisHallTableMenu"}) {
         QTest::newRow(qPrintable(QStringLiteral("%1, 閉じる").arg(QLatin1String(command)))) << command << false;
         QTest::newRow(qPrintable(QStringLiteral("%1, Esc").arg(QLatin1String(command)))) << command << true;
     }

@@ -235,43 +235,6 @@ private slots:
                             .arg(target)});
     }
 
-    void bothWindowsCloseByEscAndByTheirButton_data()
-    {
-        QTest::addColumn<QString>("menuItem");
-        QTest::addColumn<QString>("closeButton");
-        QTest::newRow("理論値") << "AnalysisTheoryMenu"
-                                << "TheoryCloseButton";
-        QTest::newRow("多数回シミュレーション") << "AnalysisManyRunsMenu"
-                                                << "ManyCloseButton";
-    }
-
-    void bothWindowsCloseByEscAndByTheirButton()
-    {
-        QFETCH(QString, menuItem);
-        QFETCH(QString, closeButton);
-        auto open = [&]() -> QWidget* {
-            window->findChild<QAction*>(menuItem)->trigger();
-            QWidget* shown = menuItem == QStringLiteral("AnalysisTheoryMenu")
-                                 ? static_cast<QWidget*>(menu()->theoryWindow())
-                                 : static_cast<QWidget*>(menu()->manyRunsDialog());
-            return QTest::qWaitForWindowActive(shown) ? shown : nullptr;
-        };
-        QWidget* shown = open();
-        QVERIFY(shown);
-        // A form of the same program: the main window's font.
-        QCOMPARE(shown->font(), window->font());
-        auto* button = shown->findChild<QPushButton*>(closeButton);
-        QVERIFY(button);
-        QCOMPARE(button->text(), QStringLiteral("閉じる"));
-        QTest::mouseClick(button, Qt::LeftButton);
-        QVERIFY(!shown->isVisible());
-
-        shown = open();
-        QVERIFY(shown);
-        QTest::keyClick(shown, Qt::Key_Escape);
-        QVERIFY(!shown->isVisible());
-    }
-
 private:
     AnalysisMenu* menu() const { return window->findChild<AnalysisMenu*>(); }
 

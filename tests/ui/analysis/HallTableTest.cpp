@@ -165,11 +165,12 @@ void HallTableTest::windowOpensFromTheMenuOverTheMainWindow()
              (QStringList{QStringLiteral("最有力"), QStringLiteral("高設定(5・6)"), QStringLiteral("期待機械割"),
                           QStringLiteral("期待収支"), QStringLiteral("勝率")}));
     QCOMPARE(hall->playCountEdit()->text(), QStringLiteral("2000"));
+    QVERIFY(QTest::qWaitForWindowActive(hall));
     QTest::keyClick(table, Qt::Key_Escape);
     QVERIFY(!hall->isVisible());
     action("AnalysisHallTableMenu")->trigger();
     QVERIFY(hall->isVisible());
-    hall->findChild<QPushButton*>(QStringLiteral("HallCloseButton"))->click();
+    hall->findChild<QPushButton*>(QStringLiteral("CloseButton"))->click();
     QVERIFY(!hall->isVisible());
 }
 
