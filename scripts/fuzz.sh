@@ -7,10 +7,13 @@
 #   FUZZ_RUNS=10000000                       # stop a harness after this many inputs (default: no cap)
 #   FUZZ_HARNESSES="cli summarize"           # run only these harnesses
 #   FUZZ_MERGE=1                             # then merge what was found into fuzz/corpus/ (-merge=1)
+#   FUZZ_TIMEOUT=600                         # seconds one input may take (default 30); raise it where
+#                                            # the harnesses share a busy machine, as the limit is wall time
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-20}
 runs=${FUZZ_RUNS:--1}
+timeout=${FUZZ_TIMEOUT:-30}
 harnesses=${FUZZ_HARNESSES:-sim_report numbers cli summarize sim_commands}
 
 cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -29,7 +32,7 @@ for harness in $harnesses; do
     status=0
     # Absolute paths: the command-line harnesses work inside their scratch folder.
     TMPDIR="$tmp" "build-fuzz/fuzz_$harness" -max_total_time="$seconds" -runs="$runs" -print_final_stats=1 \
-        -timeout=30 -artifact_prefix="$PWD/build-fuzz/artifacts/$harness-" \
+        -timeout="$timeout" -artifact_prefix="$PWD/build-fuzz/artifacts/$harness-" \
         "$PWD/build-fuzz/corpus/$harness" "$PWD/fuzz/corpus/$harness" >"$log" 2>&1 || status=$?
     executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     coverage=$(grep -E '^#[0-9]+.*cov: ' "$log" | tail -n 1 | sed -E 's/.*cov: ([0-9]+) ft: ([0-9]+).*/\1 edges, \2 features/')
@@ -46,7 +49,7 @@ for harness in $harnesses; do
     fi
     if [ "${FUZZ_MERGE:-0}" = 1 ]; then
         # Adds to the repository's corpus the inputs that reach something it does not; the seeds stay.
-        TMPDIR="$tmp" "build-fuzz/fuzz_$harness" -merge=1 -timeout=30 "$PWD/fuzz/corpus/$harness" \
+        TMPDIR="$tmp" "build-fuzz/fuzz_$harness" -merge=1 -timeout="$timeout" "$PWD/fuzz/corpus/$harness" \
             "$PWD/build-fuzz/corpus/$harness" >"build-fuzz/merge_$harness.log" 2>&1
         echo "fuzz_$harness: corpus merged into fuzz/corpus/$harness, $(ls "fuzz/corpus/$harness" | wc -l) inputs"
     fi
