@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QObject>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +27,10 @@ class WindowTest : public QObject
 protected:
     void openWindow(unsigned seed)
     {
+        // The settings the program keeps (the analysis prior) go to a test folder, emptied, never
+        // the user's.
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings(QStringLiteral("Dizaruvad"), QStringLiteral("Dizaruvad")).clear();
         dialogs = std::make_shared<ScriptedDialogs>();
         window = std::make_unique<TMainForm>(dialogs);
         window->show();

@@ -17,6 +17,7 @@
 #include "ui/analysis/GraphImages.h"
 #include "ui/analysis/HallTableWindow.h"
 #include "ui/analysis/ManyRunsDialog.h"
+#include "ui/analysis/PriorEditor.h"
 #include "ui/analysis/SettingEstimateWindow.h"
 #include "ui/analysis/TheoryWindow.h"
 #include "ui/analysis/WindowControls.h"
@@ -97,7 +98,8 @@ void AnalysisMenu::forgetShownRun()
 void AnalysisMenu::showEstimate()
 {
     if (!estimateWindow_) {
-        estimateWindow_ = new SettingEstimateWindow(&window_);
+        estimateWindow_ = new SettingEstimateWindow(*dialogs_, &window_);
+        linkPriors();
         estimateWindow_->showCounts(shownCounts_);
     }
     showOver(*estimateWindow_, window_);
@@ -119,9 +121,23 @@ void AnalysisMenu::showManyRuns()
 
 void AnalysisMenu::showHallTable()
 {
-    if (!hallTableWindow_)
+    if (!hallTableWindow_) {
         hallTableWindow_ = new HallTableWindow(*dialogs_, &window_);
+        linkPriors();
+    }
     showOver(*hallTableWindow_, window_);
+}
+
+void AnalysisMenu::linkPriors()
+{
+    if (!estimateWindow_ || !hallTableWindow_)
+        return;
+    // One prior: a change in either window shows in the other (an equal prior announces nothing).
+    PriorEditor* estimate = estimateWindow_->priorEditor();
+    PriorEditor* hall = hallTableWindow_->priorEditor();
+    hall->setPrior(estimate->prior());
+    connect(estimate, &PriorEditor::priorChanged, hall, &PriorEditor::setPrior);
+    connect(hall, &PriorEditor::priorChanged, estimate, &PriorEditor::setPrior);
 }
 
 void AnalysisMenu::exportCsv()

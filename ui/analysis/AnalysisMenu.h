@@ -76,6 +76,8 @@ private:
     AnalysisMenu(QMainWindow& window, const WindowParts& parts, std::shared_ptr<UserDialogs> dialogs,
                  const std::shared_ptr<PlayHistory>& history);
     void setMessage(const QString& text);
+    // Once both windows with a prior are open, keeps their priors one.
+    void linkPriors();
 
     QMainWindow& window_;
     WindowParts parts_;

@@ -24,6 +24,7 @@
 #include "ui/analysis/AnalysisText.h"
 #include "ui/analysis/CopyableTable.h"
 #include "ui/analysis/DistributionLines.h"
+#include "ui/analysis/PriorEditor.h"
 #include "ui/analysis/WindowControls.h"
 
 namespace {
@@ -52,11 +53,12 @@ std::optional<std::int64_t> countIn(const QLineEdit* edit)
 
 } // namespace
 
-SettingEstimateWindow::SettingEstimateWindow(QWidget* parent)
+SettingEstimateWindow::SettingEstimateWindow(UserDialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , gamesEdit_(new QLineEdit)
     , bigEdit_(new QLineEdit)
     , regEdit_(new QLineEdit)
+    , priorEditor_(new PriorEditor(dialogs))
     , pages_(new QStackedWidget(this))
     , note_(new QLabel(kNote))
     , counts_(new QLabel)
@@ -229,8 +231,14 @@ SettingEstimateWindow::SettingEstimateWindow(QWidget* parent)
     connect(nextGamesEdit_, &QLineEdit::textChanged, this, &SettingEstimateWindow::updateOutlook);
 
     auto* columns = new QHBoxLayout;
+    auto* priorBox = new QGroupBox(QStringLiteral("事前の重み"));
+    auto* priorLayout = new QVBoxLayout(priorBox);
+    priorLayout->addWidget(priorEditor_);
+    connect(priorEditor_, &PriorEditor::priorChanged, this, &SettingEstimateWindow::updateEstimate);
+
     auto* left = new QVBoxLayout;
     left->addLayout(countsRow);
+    left->addWidget(priorBox);
     left->addWidget(pages_, 1);
     columns->addLayout(left, 1);
     columns->addWidget(outlookBox, 1);
@@ -256,12 +264,6 @@ void SettingEstimateWindow::showCounts(const std::optional<BonusCounts>& counts)
     regEdit_->setText(counts ? QString::number(counts->reg) : QString());
     for (QLineEdit* edit : {gamesEdit_, bigEdit_, regEdit_})
         edit->blockSignals(false);
-    updateEstimate();
-}
-
-void SettingEstimateWindow::setPrior(const SettingPrior& prior)
-{
-    prior_ = prior;
     updateEstimate();
 }
 
@@ -292,7 +294,7 @@ void SettingEstimateWindow::updateEstimate()
         return;
     }
     try {
-        estimate_ = estimateSetting(BonusCounts{*games, *big, *reg}, prior_);
+        estimate_ = estimateSetting(BonusCounts{*games, *big, *reg}, priorEditor_->prior());
     } catch (const AnalysisInputError& error) {
         // Counts or a prior no machine could have: say so instead of an estimate.
         showNote(QStringLiteral("この結果からは設定を推測できません。\n") + QString::fromUtf8(error.what()));

@@ -1,7 +1,8 @@
 // 設定推測: which setting a machine is most likely on, and what its next games hold. G数, BIG
 // and REG boxes start from the run on display and can be edited, so that a player can type what a
 // hall's data counter shows; the window shows their observed odds beside each setting's exact
-// odds, the posterior per setting as a bar chart, and この先の見込み: the exact distribution of the
+// odds, the posterior per setting (from the prior weights the player believes of the hall) as a
+// bar chart, and この先の見込み: the exact distribution of the
 // balance over the next Play数 games of a machine whose setting is drawn by the posterior.
 // Non-modal; the main window hands it each run it displays.
 #pragma once
@@ -15,6 +16,7 @@
 #include "analysis/SettingEstimate.h"
 
 class CopyableTable;
+class PriorEditor;
 class QBarSet;
 class QChartView;
 class QLabel;
@@ -22,19 +24,19 @@ class QLineEdit;
 class QLineSeries;
 class QStackedWidget;
 class QValueAxis;
+class UserDialogs;
 
 class SettingEstimateWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit SettingEstimateWindow(QWidget* parent = nullptr);
+    // dialogs shows the refusal of a bad prior weight.
+    explicit SettingEstimateWindow(UserDialogs& dialogs, QWidget* parent = nullptr);
 
     // Fills the count boxes with these counts and shows their estimate; empties them (the note)
     // when there are none.
     void showCounts(const std::optional<BonusCounts>& counts);
-    // The prior weights of settings 1 to 6 the posterior starts from; equal unless set.
-    void setPrior(const SettingPrior& prior);
 
     const std::optional<SettingPosterior>& estimate() const { return estimate_; }
     // The exact outlook of the next games shown; empty while there is no estimate.
@@ -51,6 +53,8 @@ public:
     // 期待収支, P(収支 > 0) and the 5 to 95 % range of the next games, as shown.
     QLabel* outlookLabel() const { return outlookText_; }
     QChartView* outlookChartView() const { return outlookView_; }
+    // The prior weights of settings 1 to 6 the posterior starts from, kept between starts.
+    PriorEditor* priorEditor() const { return priorEditor_; }
     bool showsNote() const;
 
 private:
@@ -62,6 +66,7 @@ private:
     QLineEdit* gamesEdit_;
     QLineEdit* bigEdit_;
     QLineEdit* regEdit_;
+    PriorEditor* priorEditor_;
     QStackedWidget* pages_;
     QLabel* note_;
     QLabel* counts_;
@@ -76,7 +81,6 @@ private:
     QLineSeries* mixtureLine_ = nullptr;
     QValueAxis* outlookX_ = nullptr;
     QValueAxis* outlookY_ = nullptr;
-    std::optional<SettingPrior> prior_;
     std::optional<SettingPosterior> estimate_;
     std::optional<BalanceDistribution> outlook_;
     // The six settings' distributions for the Play数 they were worked out for.

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 #include <sstream>
 
@@ -23,7 +24,9 @@
 #include "ui/Unit1.h"
 #include "ui/analysis/AnalysisMenu.h"
 #include "ui/analysis/CopyableTable.h"
+#include "ui/analysis/HallTableWindow.h"
 #include "ui/analysis/ManyRunsDialog.h"
+#include "ui/analysis/PriorEditor.h"
 #include "ui/analysis/SettingEstimateWindow.h"
 #include "ui/analysis/TheoryWindow.h"
 
@@ -146,6 +149,29 @@ private slots:
         QVERIFY2(shown.contains(QStringLiteral("%1円 〜 %2円").arg(percentileYen[1], percentileYen[7])),
                  qPrintable(shown));
         QCOMPARE(estimate->outlook()->games, 5000);
+
+        // A prior the player believes of the hall: the posterior and the outlook follow it.
+        for (int s = 1; s <= 6; ++s) {
+            QLineEdit* weight = estimate->priorEditor()->weightEdit(s);
+            weight->setText(s >= 5 ? QStringLiteral("1") : QStringLiteral("0.25"));
+            QTest::keyClick(weight, Qt::Key_Return);
+        }
+        const json withPrior = json::parse(cli({"estimate", "--games", "3000", "--big", "14", "--reg", "7", "--prior",
+                                                "0.25,0.25,0.25,0.25,1,1", "--json"})
+                                               .toStdString());
+        for (int s = 0; s < 6; ++s)
+            QCOMPARE(withPrior["posterior"][s].get<double>(), estimate->estimate()->posterior[s]);
+        const json outlookWithPrior = json::parse(cli({"outlook", "--games", "5000", "--observed", "3000,14,7",
+                                                       "--prior", "0.25,0.25,0.25,0.25,1,1", "--json"})
+                                                      .toStdString());
+        QVERIFY(std::abs(outlookWithPrior["mean"].get<double>() - estimate->outlook()->mean) < 1e-9);
+        QVERIFY(std::abs(outlookWithPrior["p_profit"].get<double>() - estimate->outlook()->probabilityOfProfit) < 1e-12);
+        // One prior for every window, kept for the next start.
+        window->findChild<QAction*>(QStringLiteral("AnalysisHallTableMenu"))->trigger();
+        QCOMPARE(menu()->hallTableWindow()->priorEditor()->prior(), estimate->priorEditor()->prior());
+        menu()->hallTableWindow()->priorEditor()->setPrior({1, 1, 1, 1, 1, 1});
+        QCOMPARE(estimate->priorEditor()->prior(), (SettingPrior{1, 1, 1, 1, 1, 1}));
+        QCOMPARE(PriorEditor::savedPrior(), (SettingPrior{1, 1, 1, 1, 1, 1}));
 
         // Counts no machine can give: a note instead of an estimate, and no outlook.
         estimate->bigEdit()->setText(QStringLiteral("2995"));
