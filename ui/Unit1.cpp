@@ -60,6 +60,7 @@ const QString kReading = QStringLiteral("シミュレーションファイルを
 const QString kReadDone = QStringLiteral("シミュレーションファイルの読み込み完了");
 const QString kReadAborted = QStringLiteral("シミュレーションファイルの読み込み中断");
 const QString kNotDizaruvadFile = QStringLiteral("このファイルは、Dizaruvadファイルではありません。");
+const QString kNoGamesInFile = QStringLiteral("このファイルには、ゲームの記録がありません。");
 const QString kReadFailed = QStringLiteral("シミュレーションファイルを読み込めませんでした。");
 const QString kSaveFailed = QStringLiteral("シミュレーションファイルに保存できませんでした。");
 const QString kSaveFailedStatus = QStringLiteral("シミュレーションファイルの保存に失敗しました");
@@ -579,6 +580,11 @@ void TMainForm::FileOpenMenuClick()
             break;
         case SimFileError::Kind::NotEnoughMemory:
             showError(kOutOfMemory);
+            setMessage(kReadAborted);
+            break;
+        case SimFileError::Kind::NoCompleteRecord:
+            // A Dizaruvad file all the same: its header is whole, no game follows it.
+            showError(kNoGamesInFile);
             setMessage(kReadAborted);
             break;
         default:

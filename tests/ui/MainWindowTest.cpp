@@ -1168,22 +1168,27 @@ void MainWindowTest::openShowsTheFileButLeavesTheMachine()
 void MainWindowTest::refusedFileKeepsThePreviousRun_data()
 {
     QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("error");
 
     const QByteArray header = le32(3) + le32(1) + le32(10);
     const PlayRecord normalGame{1, -3, 1, 0, 7, 0, 0};
     const PlayRecord bonusGame{0, 10, 0, 4, 6, 1, 1};
-    QTest::newRow("text file") << QByteArray("hello, world\n");
-    QTest::newRow("format number 2") << le32(2) + le32(1) + le32(10) + recordBytes(normalGame);
-    QTest::newRow("shorter than 4 bytes") << QByteArray("\x03\x00", 2);
-    QTest::newRow("header cut short") << le32(3) + le32(1);
-    QTest::newRow("no complete record") << header + recordBytes(normalGame).left(20);
-    QTest::newRow("last game count below 1") << header + recordBytes(bonusGame);
-    QTest::newRow("empty file") << QByteArray();
+    // A whole header with no game after it is a Dizaruvad file with nothing to show.
+    const QString noGames = QStringLiteral("このファイルには、ゲームの記録がありません。");
+    QTest::newRow("text file") << QByteArray("hello, world\n") << kNotDizaruvadFile;
+    QTest::newRow("format number 2") << le32(2) + le32(1) + le32(10) + recordBytes(normalGame) << kNotDizaruvadFile;
+    QTest::newRow("shorter than 4 bytes") << QByteArray("\x03\x00", 2) << kNotDizaruvadFile;
+    QTest::newRow("header cut short") << le32(3) + le32(1) << kNotDizaruvadFile;
+    QTest::newRow("header only") << header << noGames;
+    QTest::newRow("no complete record") << header + recordBytes(normalGame).left(20) << noGames;
+    QTest::newRow("last game count below 1") << header + recordBytes(bonusGame) << kNotDizaruvadFile;
+    QTest::newRow("empty file") << QByteArray() << kNotDizaruvadFile;
 }
 
 void MainWindowTest::refusedFileKeepsThePreviousRun()
 {
     QFETCH(QByteArray, contents);
+    QFETCH(QString, error);
     writeBytes(path(QStringLiteral("bad.sim")), contents);
     runOnce(QStringLiteral("200"), QStringLiteral("3"));
     const std::vector<PlayRecord> before = recordsOf(window->playHistory());
@@ -1192,7 +1197,7 @@ void MainWindowTest::refusedFileKeepsThePreviousRun()
     dialogs->choose(path(QStringLiteral("bad.sim")));
     action("FileOpenMenu")->trigger();
 
-    QCOMPARE(dialogs->errors, QStringList{kNotDizaruvadFile});
+    QCOMPARE(dialogs->errors, QStringList{error});
     QCOMPARE(message(), QStringLiteral("シミュレーションファイルの読み込み中断"));
     QVERIFY(part<QPushButton>("StartButton")->isEnabled());
     QVERIFY(recordsOf(window->playHistory()) == before);
