@@ -1,7 +1,6 @@
 #include "ui/analysis/AnalysisMenu.h"
 
 #include <QAction>
-#include <QFile>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -10,14 +9,13 @@
 #include <utility>
 
 #include "analysis/CsvFiles.h"
-#include "platform/AtomicFileWriter.h"
 #include "record/PlayHistory.h"
-#include "ui/FileErrorText.h"
 #include "ui/UserDialogs.h"
 #include "ui/analysis/GraphImages.h"
 #include "ui/analysis/HallTableWindow.h"
 #include "ui/analysis/ManyRunsDialog.h"
 #include "ui/analysis/PriorEditor.h"
+#include "ui/analysis/SaveChosenFile.h"
 #include "ui/analysis/SettingEstimateWindow.h"
 #include "ui/analysis/TheoryWindow.h"
 #include "ui/analysis/WindowControls.h"
@@ -146,18 +144,10 @@ void AnalysisMenu::exportCsv()
         dialogs_->showError(&window_, kNoShownHistory);
         return;
     }
-    const std::optional<QString> chosen =
-        dialogs_->chooseFile(&window_, FileDialogKind::Save, csvFileName_, kCsvFilter);
-    if (!chosen || chosen->isEmpty())
-        return;
-    csvFileName_ = *chosen;
-    try {
-        writeHistoryCsvFile(QFile::encodeName(*chosen).toStdString(), *history_);
-        setMessage(kCsvSaved);
-    } catch (const FileWriteError& error) {
-        dialogs_->showError(&window_, kCsvFailed + QLatin1Char('\n') + fileErrorDetails(error));
-        setMessage(kCsvFailedStatus);
-    }
+    const SaveOutcome outcome = saveChosenFile(*dialogs_, &window_, csvFileName_, kCsvFilter, kCsvFailed,
+                                               [this](const std::string& path) { writeHistoryCsvFile(path, *history_); });
+    if (outcome != SaveOutcome::Cancelled)
+        setMessage(outcome == SaveOutcome::Saved ? kCsvSaved : kCsvFailedStatus);
 }
 
 void AnalysisMenu::saveGraphs()

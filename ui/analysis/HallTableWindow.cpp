@@ -17,7 +17,6 @@
 #include <QVBoxLayout>
 
 #include "analysis/AnalysisErrors.h"
-#include "platform/AtomicFileWriter.h"
 #include "report/NumberText.h"
 #include "ui/FileErrorText.h"
 #include "ui/UserDialogs.h"
@@ -25,6 +24,7 @@
 #include "ui/analysis/CopyableTable.h"
 #include "ui/analysis/HallPaste.h"
 #include "ui/analysis/PriorEditor.h"
+#include "ui/analysis/SaveChosenFile.h"
 #include "ui/analysis/WindowControls.h"
 
 namespace {
@@ -496,13 +496,6 @@ void HallTableWindow::saveCsv()
         dialogs_.showError(this, kIncompleteRows.arg(incomplete.join(QStringLiteral("、"))));
         return;
     }
-    const std::optional<QString> chosen = dialogs_.chooseFile(this, FileDialogKind::Save, csvFileName_, kCsvFilter);
-    if (!chosen || chosen->isEmpty())
-        return;
-    csvFileName_ = *chosen;
-    try {
-        writeHallCsvFile(QFile::encodeName(*chosen).toStdString(), machines());
-    } catch (const FileWriteError& error) {
-        dialogs_.showError(this, kSaveFailed + QLatin1Char('\n') + fileErrorDetails(error));
-    }
+    saveChosenFile(dialogs_, this, csvFileName_, kCsvFilter, kSaveFailed,
+                   [this](const std::string& path) { writeHallCsvFile(path, machines()); });
 }

@@ -8,7 +8,6 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDateTime>
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,13 +24,12 @@
 
 #include "analysis/AnalysisErrors.h"
 #include "analysis/CsvFiles.h"
-#include "platform/AtomicFileWriter.h"
 #include "report/NumberText.h"
-#include "ui/FileErrorText.h"
 #include "ui/UserDialogs.h"
 #include "ui/analysis/AnalysisText.h"
 #include "ui/analysis/CopyableTable.h"
 #include "ui/analysis/GraphImages.h"
+#include "ui/analysis/SaveChosenFile.h"
 
 namespace {
 
@@ -567,15 +565,8 @@ void ManyRunsDialog::saveCsv()
         dialogs_.showError(this, kNothingToSave);
         return;
     }
-    const std::optional<QString> chosen = dialogs_.chooseFile(this, FileDialogKind::Save, csvFileName_, kCsvFilter);
-    if (!chosen || chosen->isEmpty())
-        return;
-    csvFileName_ = *chosen;
-    try {
-        writeStatsCsvFile(QFile::encodeName(*chosen).toStdString(), outcome_->result.rows);
-    } catch (const FileWriteError& error) {
-        dialogs_.showError(this, kCsvFailed + QLatin1Char('\n') + fileErrorDetails(error));
-    }
+    saveChosenFile(dialogs_, this, csvFileName_, kCsvFilter, kCsvFailed,
+                   [this](const std::string& path) { writeStatsCsvFile(path, outcome_->result.rows); });
 }
 
 void ManyRunsDialog::savePng()
