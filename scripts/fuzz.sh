@@ -30,8 +30,9 @@ for harness in $harnesses; do
     tmp="$PWD/build-fuzz/tmp-$harness"
     rm -rf "$tmp" && mkdir -p "$tmp"
     status=0
-    # Absolute paths: the command-line harnesses work inside their scratch folder.
-    TMPDIR="$tmp" "build-fuzz/fuzz_$harness" -max_total_time="$seconds" -runs="$runs" -print_final_stats=1 \
+    # Absolute paths: the command-line harnesses work inside their scratch folder, and a merge
+    # starts the harness again from there.
+    TMPDIR="$tmp" "$PWD/build-fuzz/fuzz_$harness" -max_total_time="$seconds" -runs="$runs" -print_final_stats=1 \
         -timeout="$timeout" -artifact_prefix="$PWD/build-fuzz/artifacts/$harness-" \
         "$PWD/build-fuzz/corpus/$harness" "$PWD/fuzz/corpus/$harness" >"$log" 2>&1 || status=$?
     executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
@@ -49,7 +50,7 @@ for harness in $harnesses; do
     fi
     if [ "${FUZZ_MERGE:-0}" = 1 ]; then
         # Adds to the repository's corpus the inputs that reach something it does not; the seeds stay.
-        TMPDIR="$tmp" "build-fuzz/fuzz_$harness" -merge=1 -timeout="$timeout" "$PWD/fuzz/corpus/$harness" \
+        TMPDIR="$tmp" "$PWD/build-fuzz/fuzz_$harness" -merge=1 -timeout="$timeout" "$PWD/fuzz/corpus/$harness" \
             "$PWD/build-fuzz/corpus/$harness" >"build-fuzz/merge_$harness.log" 2>&1
         echo "fuzz_$harness: corpus merged into fuzz/corpus/$harness, $(ls "fuzz/corpus/$harness" | wc -l) inputs"
     fi
