@@ -86,6 +86,13 @@ public:
         if (fd_ < 0)
             throw AnalysisFileError(path, "Cannot open '" + path + "': " + systemErrorText(errno), errno);
     }
+    // Reads an open file (standard input) through a descriptor of its own; name stands for it.
+    BoundedLineReader(int fd, const std::string& name) : path_(name)
+    {
+        fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (fd_ < 0)
+            throw AnalysisFileError(name, "Cannot open '" + name + "': " + systemErrorText(errno), errno);
+    }
     ~BoundedLineReader() { ::close(fd_); }
     BoundedLineReader(const BoundedLineReader&) = delete;
     BoundedLineReader& operator=(const BoundedLineReader&) = delete;
@@ -221,9 +228,10 @@ void writeStatsCsvFile(const std::string& path, std::span<const RunRow> rows)
     file.commit();
 }
 
-std::vector<RunRow> readStatsCsvFile(const std::string& path)
+namespace {
+
+std::vector<RunRow> readStatsCsv(BoundedLineReader& reader, const std::string& path)
 {
-    BoundedLineReader reader(path);
     std::vector<RunRow> rows;
     std::size_t lineNumber = 0;
     auto refuse = [&](const std::string& why) {
@@ -281,6 +289,20 @@ std::vector<RunRow> readStatsCsvFile(const std::string& path)
     if (lineNumber == 0)
         throw AnalysisInputError("'" + path + "' is empty: not a stats CSV");
     return rows;
+}
+
+} // namespace
+
+std::vector<RunRow> readStatsCsvFile(const std::string& path)
+{
+    BoundedLineReader reader(path);
+    return readStatsCsv(reader, path);
+}
+
+std::vector<RunRow> readStatsCsvFrom(int fd, const std::string& name)
+{
+    BoundedLineReader reader(fd, name);
+    return readStatsCsv(reader, name);
 }
 
 void writeHistoryCsv(std::ostream& out, const PlayHistory& history)

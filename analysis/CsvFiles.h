@@ -37,6 +37,9 @@ void writeStatsCsvFile(const std::string& path, std::span<const RunRow> rows);
 // bonuses than games, a bet, lowest or balance out of reach, or a seed, game count or job setting
 // other than the first row's.
 std::vector<RunRow> readStatsCsvFile(const std::string& path);
+// The same from an open file (standard input), read from where it stands; name stands for it in
+// messages.
+std::vector<RunRow> readStatsCsvFrom(int fd, const std::string& name);
 
 // History CSV: the header, then one line per record; `game` counts the records from 1 and the
 // other columns are the record's fields (normal_result, bonus_result as their codes).

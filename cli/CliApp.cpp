@@ -243,6 +243,8 @@ public:
             run.runs = runRuns_.value();
             run.seed = runSeed_.value();
             run.out = runOut_.value();
+            // The program's own streams (err is std::cerr then) may be a terminal; a test's are not.
+            run.standardOutputIsTerminal = &err == &std::cerr && ::isatty(STDOUT_FILENO);
             return runCommand(run, out);
         }
         if (show_->parsed()) {

@@ -16,9 +16,10 @@ struct RunOptions
     std::optional<std::string> setting; // 1 to 6 or ?; 1 when not given
     std::optional<std::string> runs;
     std::optional<std::string> seed;
-    std::optional<std::string> out;
+    std::optional<std::string> out;        // "-" for standard output (one run)
+    bool standardOutputIsTerminal = false; // out "-" is then refused
 };
-// Plays runs into .sim files and prints each file's name.
+// Plays runs into .sim files and prints each file's name; with out "-" writes the .sim to out.
 int runCommand(const RunOptions& options, std::ostream& out);
 
 struct ShowOptions

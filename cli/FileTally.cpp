@@ -1,5 +1,7 @@
 #include "cli/FileTally.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <exception>
 #include <memory>
@@ -75,10 +77,17 @@ RunTally tallySimFile(SimFileReader& reader, std::size_t splitRecords)
     return tally;
 }
 
+std::unique_ptr<SimFileReader> openSimFile(const std::string& path)
+{
+    if (path == "-")
+        return std::make_unique<SimFileReader>(STDIN_FILENO, kStandardInputName);
+    return std::make_unique<SimFileReader>(path);
+}
+
 BonusCounts simFileCounts(const std::string& path)
 {
-    SimFileReader reader(path);
-    const RunTally tally = tallySimFile(reader);
-    reader.checkShowable();
+    const std::unique_ptr<SimFileReader> reader = openSimFile(path);
+    const RunTally tally = tallySimFile(*reader);
+    reader->checkShowable();
     return {tally.gameCount(), tally.bigCount(), tally.regCount()};
 }

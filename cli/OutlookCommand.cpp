@@ -71,7 +71,7 @@ Weights weightsOf(const OutlookOptions& options, std::int64_t games)
     w.weights = estimateSetting(counts, prior).posterior;
     w.heading = "Next " + next + " of a machine that gave BIG " + std::to_string(counts.big) + " and REG "
                 + std::to_string(counts.reg) + " in " + std::to_string(counts.games) + " games"
-                + (options.from ? " (" + *options.from + ")" : "");
+                + (options.from ? " (" + (*options.from == "-" ? kStandardInputName : *options.from) + ")" : "");
     w.source = std::string("Setting weights (the posterior of estimate, ")
                + (prior ? "with the prior given" : "uniform prior") + "):";
     return w;

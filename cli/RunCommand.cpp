@@ -38,6 +38,13 @@ int runCommand(const RunOptions& options, std::ostream& out)
     const SettingChoice setting = settingChoiceOf(options.setting);
     const std::optional<unsigned> seed =
         options.seed ? std::optional(seedValue("--seed", *options.seed)) : std::nullopt;
+    // "-" writes the one .sim to standard output, for a pipe; its bytes mean nothing on a screen.
+    const bool toStandardOutput = outPath == "-";
+    if (toStandardOutput && runs > 1)
+        throw CliUsageError("--out - writes one run; --runs " + std::to_string(runs)
+                            + " needs a file name to number the files after");
+    if (toStandardOutput && options.standardOutputIsTerminal)
+        throw CliUsageError("--out - would write a .sim file's bytes to the terminal; redirect it or name a file");
 
     Slot slot;
     if (seed)
@@ -50,19 +57,23 @@ int runCommand(const RunOptions& options, std::ostream& out)
         const int runSetting = chooseSetting(slot, setting);
         slot.Reset();
         const std::string path = runs == 1 ? outPath : batchFileName(outPath, runSetting, games, run);
-        SimFileWriter writer(path, runSetting, games);
+        SimFileWriter writer =
+            toStandardOutput ? SimFileWriter(out, runSetting, games) : SimFileWriter(path, runSetting, games);
         while (slot.totalGames < games) {
             std::size_t played = 0;
             try {
                 played = playRecords(slot, GlobalRandom(), games, block);
             } catch (const MedalCounterOverflow& error) {
-                // The unfinished writer leaves no file behind.
-                throw CliUsageError(std::string(error.what()) + "; '" + path + "' not written");
+                // The unfinished writer leaves no file behind; standard output has what was written.
+                throw CliUsageError(std::string(error.what())
+                                    + (toStandardOutput ? "; the .sim on standard output is cut short"
+                                                        : "; '" + path + "' not written"));
             }
             writer.write({block.data(), played});
         }
         writer.finish();
-        out << path << '\n';
+        if (!toStandardOutput)
+            out << path << '\n';
     }
     return kCliOk;
 }

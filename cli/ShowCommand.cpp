@@ -39,15 +39,15 @@ int showCommand(const ShowOptions& options, std::ostream& out)
     // The records are counted block by block as they are read, and read again for the per-game
     // list, which follows the lists that need the counts. A file that cannot be read twice (a
     // pipe) is kept whole when the per-game list is asked for.
-    SimFileReader reader(path);
+    // Kept records are held to the memory left, as a window's open holds a pipe.
+    const std::unique_ptr<SimFileReader> opened = openSimFile(path);
+    SimFileReader& reader = *opened;
     const bool keepRecords = withGames && !reader.rewindable();
     PlayHistory kept;
     RunTally tally;
     if (keepRecords) {
-        for (std::span<const PlayRecord> records; !(records = reader.next()).empty();) {
-            tally.add(records);
-            std::ranges::copy(records, kept.appendUninitialized(records.size()).begin());
-        }
+        reader.readAll(kept);
+        tally.add(kept.records());
     } else {
         tally = tallySimFile(reader);
     }

@@ -5,6 +5,7 @@
 
 #include "cli/CliErrors.h"
 #include "cli/Commands.h"
+#include "cli/FileTally.h"
 #include "cli/JsonText.h"
 #include "record/SimFile.h"
 #include "report/RunTally.h"
@@ -18,7 +19,8 @@ constexpr const char* kSmallWinNames[kSmallWinCount] = {"cherry2", "cherry4", "y
 int showJsonCommand(const std::string& file, std::ostream& out)
 {
     // Read block by block, as show reads: nothing is kept but the counts and the bonus rows.
-    SimFileReader reader(file);
+    const std::unique_ptr<SimFileReader> opened = openSimFile(file);
+    SimFileReader& reader = *opened;
     RunTally tally;
     std::array<std::int64_t, kSmallWinCount> smallWinCounts{};
     std::int32_t lastMedals = 0;

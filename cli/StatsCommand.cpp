@@ -42,7 +42,9 @@ ManyRunsRequest requestOf(const StatsOptions& options, bool& seedFromClock)
         request.shardCount = shard.count;
     }
     if (options.csv && options.csv->empty())
-        throw CliUsageError("--csv needs a file name");
+        throw CliUsageError("--csv needs a file name, or - for standard output");
+    if (options.csv && *options.csv == "-" && options.json)
+        throw CliUsageError("--csv - prints the CSV instead of the summary: it does not go with --json");
     return request;
 }
 
@@ -75,8 +77,10 @@ int statsCommand(const StatsOptions& options, std::ostream& out, std::ostream& e
     const ManyRunsRequest request = requestOf(options, seedFromClock);
     // The CSV file is started before the runs are played, not after: a mistyped folder must not
     // cost the user the whole job. An interrupted job drops it.
+    // "-" prints the CSV on out instead of the summary, as outlook --csv - does.
+    const bool csvToStdout = options.csv && *options.csv == "-";
     std::optional<AtomicFileWriter> csvFile;
-    if (options.csv)
+    if (options.csv && !csvToStdout)
         csvFile.emplace(*options.csv);
     ManyRunsJob job(request);
     const bool showProgress = options.progress && !options.quiet;
@@ -105,6 +109,10 @@ int statsCommand(const StatsOptions& options, std::ostream& out, std::ostream& e
         err << "dizaruvad-cli: stats interrupted after " << result.rows.size() << " of " << job.progress().runsTotal
             << " runs; nothing written\n";
         return kCliInterrupted;
+    }
+    if (csvToStdout) {
+        writeStatsCsv(out, result.rows);
+        return kCliOk;
     }
     // The summary first: a CSV that cannot be written at the end of a long job (a full disk) must
     // not take the job's results with it.

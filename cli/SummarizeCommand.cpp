@@ -1,9 +1,13 @@
 // dizaruvad-cli summarize: the stats CSVs of several shards merged into one summary.
+#include <unistd.h>
+
+#include <algorithm>
 #include <ostream>
 
 #include "analysis/CsvFiles.h"
 #include "cli/CliErrors.h"
 #include "cli/Commands.h"
+#include "cli/FileTally.h"
 #include "cli/StatsOutput.h"
 
 namespace {
@@ -37,10 +41,17 @@ int summarizeCommand(const SummarizeOptions& options, std::ostream& out, std::os
 {
     if (options.files.empty())
         throw CliUsageError("summarize needs at least one stats CSV");
+    // "-" reads standard input, once.
+    if (std::count(options.files.begin(), options.files.end(), "-") > 1)
+        throw CliUsageError("standard input (-) can be read only once");
     std::vector<std::vector<RunRow>> shards;
-    for (const std::string& file : options.files)
-        shards.push_back(readStatsCsvFile(file));
-    const MergedRuns merged = mergeShardRows(std::move(shards), options.files);
+    std::vector<std::string> names;
+    for (const std::string& file : options.files) {
+        const bool fromStdin = file == "-";
+        names.push_back(fromStdin ? kStandardInputName : file);
+        shards.push_back(fromStdin ? readStatsCsvFrom(STDIN_FILENO, names.back()) : readStatsCsvFile(file));
+    }
+    const MergedRuns merged = mergeShardRows(std::move(shards), names);
     if (merged.rows.empty())
         throw CliUsageError("the stats CSVs hold no runs");
     const StatsSummary summary = summarizeRuns(merged.rows);

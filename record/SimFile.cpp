@@ -1,5 +1,5 @@
-#include "platform/SystemErrorText.h"
 #include "record/SimFile.h"
+#include "platform/SystemErrorText.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,9 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <span>
+#include <stdexcept>
 #include <type_traits>
 #include <vector>
 
@@ -91,7 +93,18 @@ private:
 
 // ---- writing ----
 
-void writeHeader(AtomicFileWriter& file, int setting, int playCount)
+// Sinks are an AtomicFileWriter or a ByteStream: anything with write(const void*, size).
+struct ByteStream
+{
+    std::ostream& out;
+    void write(const void* data, std::size_t size)
+    {
+        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+};
+
+template <typename Sink>
+void writeHeader(Sink& file, int setting, int playCount)
 {
     unsigned char header[kSimHeaderBytes];
     storeLittleEndian(header, kSimFileFormat);
@@ -100,7 +113,8 @@ void writeHeader(AtomicFileWriter& file, int setting, int playCount)
     file.write(header, sizeof header);
 }
 
-void writeRecords(AtomicFileWriter& file, std::span<const PlayRecord> records)
+template <typename Sink>
+void writeRecords(Sink& file, std::span<const PlayRecord> records)
 {
     if constexpr (kLittleEndianHost) {
         // The records in memory are the file's bytes already: hand them over in one piece.
@@ -294,12 +308,9 @@ SimFileContents readSimFile(const std::string& path, const ReadMemoryCheck& memo
 
 namespace {
 
-// Opens path for reading and checks its header; returns the open file. Throws SimFileError.
-int openAndReadHeader(const std::string& path, struct stat& info, int& setting, int& playCount)
+// Checks the header of an open file, named path in messages; returns the file. Throws SimFileError.
+int readHeader(FileDescriptor file, const std::string& path, struct stat& info, int& setting, int& playCount)
 {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0)
-        failSystem(Kind::CannotOpen, path, "Cannot open", errno);
     if (::fstat(file.get(), &info) != 0)
         failSystem(Kind::CannotOpen, path, "Cannot open", errno);
     if (S_ISDIR(info.st_mode))
@@ -320,6 +331,17 @@ int openAndReadHeader(const std::string& path, struct stat& info, int& setting, 
     const int fd = file.get();
     file.release();
     return fd;
+}
+
+// Opens path for reading and checks its header; returns the open file. Throws SimFileError.
+int openAndReadHeader(const std::string& path, struct stat& info, int& setting, int& playCount)
+{
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0)
+        failSystem(Kind::CannotOpen, path, "Cannot open", errno);
+    const int fd = file.get();
+    file.release();
+    return readHeader(FileDescriptor(fd), path, info, setting, playCount);
 }
 
 // A run to show needs a record, and its last record must count a normal game.
@@ -397,16 +419,59 @@ struct SimFileReader::Buffer
     bool atEnd = false;
 };
 
-SimFileReader::SimFileReader(const std::string& path, const ReadMemoryCheck& memory) : path_(path)
+SimFileReader::SimFileReader(const std::string& path, const ReadMemoryCheck& memory) : path_(path), memory_(memory)
 {
     struct stat info;
     FileDescriptor file(openAndReadHeader(path, info, setting_, playCount_));
-    rewindable_ = S_ISREG(info.st_mode);
-    if (rewindable_)
-        refuseBeyondMemory(path, static_cast<std::uint64_t>(info.st_size), 0, memory);
-    buffer_ = std::make_unique<Buffer>();
-    fd_ = file.get();
+    start(file.get(), S_ISREG(info.st_mode), static_cast<std::uint64_t>(info.st_size));
     file.release();
+}
+
+SimFileReader::SimFileReader(int fd, const std::string& name, const ReadMemoryCheck& memory)
+    : path_(name)
+    , memory_(memory)
+{
+    FileDescriptor copy(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (copy.get() < 0)
+        failSystem(Kind::CannotOpen, name, "Cannot open", errno);
+    const int own = copy.get();
+    copy.release();
+    struct stat info;
+    FileDescriptor file(readHeader(FileDescriptor(own), name, info, setting_, playCount_));
+    // A regular file is read again and split from its start: one that stood elsewhere than at
+    // its start is read on as a stream is.
+    const bool fromStart = ::lseek(file.get(), 0, SEEK_CUR) == static_cast<off_t>(kSimHeaderBytes);
+    start(file.get(), S_ISREG(info.st_mode) && fromStart, static_cast<std::uint64_t>(info.st_size));
+    file.release();
+}
+
+void SimFileReader::start(int fd, bool regular, std::uint64_t size)
+{
+    rewindable_ = regular;
+    if (rewindable_)
+        refuseBeyondMemory(path_, size, 0, memory_);
+    buffer_ = std::make_unique<Buffer>();
+    fd_ = fd;
+}
+
+void SimFileReader::readAll(PlayHistory& history)
+{
+    if (records_ != 0 || buffer_->pendingBytes != 0 || readOffset_ >= 0
+        || bytesLeft_ != std::numeric_limits<std::uint64_t>::max())
+        throw std::logic_error("SimFileReader::readAll after the reading started");
+    history.clear();
+    struct stat info;
+    if (::fstat(fd_, &info) != 0)
+        failSystem(Kind::ReadFailed, path_, "Cannot read", errno);
+    // A regular file was held to the memory by its size when it was opened; a pipe is held as
+    // readSimFile holds it, refused as soon as it brings more than the memory left.
+    std::optional<StreamBound> bound;
+    if (!rewindable_)
+        bound = streamBound(history.capacity(), memory_);
+    readRecords(fd_, path_, info, history, bound);
+    buffer_->atEnd = true;
+    records_ = history.size();
+    lastGames_ = history.empty() ? 0 : history.back().gameHistory;
 }
 
 SimFileReader::~SimFileReader()
@@ -429,6 +494,7 @@ void SimFileReader::rewind()
 
 SimFileReader::SimFileReader(const SimFileReader& earlier, int fd, std::uint64_t firstRecord)
     : path_(earlier.path_)
+    , memory_(earlier.memory_)
     , fd_(fd)
     , setting_(earlier.setting_)
     , playCount_(earlier.playCount_)
@@ -489,17 +555,31 @@ void SimFileReader::checkShowable() const
     ::checkShowable(path_, records_, lastGames_);
 }
 
-SimFileWriter::SimFileWriter(const std::string& path, int setting, int playCount) : file_(path)
+SimFileWriter::SimFileWriter(const std::string& path, int setting, int playCount) : file_(std::in_place, path)
 {
-    writeHeader(file_, setting, playCount);
+    writeHeader(*file_, setting, playCount);
+}
+
+SimFileWriter::SimFileWriter(std::ostream& out, int setting, int playCount) : stream_(&out)
+{
+    ByteStream sink{out};
+    writeHeader(sink, setting, playCount);
 }
 
 void SimFileWriter::write(std::span<const PlayRecord> records)
 {
-    writeRecords(file_, records);
+    if (file_) {
+        writeRecords(*file_, records);
+    } else {
+        ByteStream sink{*stream_};
+        writeRecords(sink, records);
+    }
 }
 
 void SimFileWriter::finish()
 {
-    file_.commit();
+    if (file_)
+        file_->commit();
+    else
+        stream_->flush();
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <span>
@@ -69,6 +70,9 @@ class SimFileWriter
 public:
     // Starts the file (AtomicFileWriter) and writes the header.
     SimFileWriter(const std::string& path, int setting, int playCount);
+    // Writes the same bytes to a stream (standard output) as they come; the stream's own state
+    // tells whether they were written, and finish() flushes it.
+    SimFileWriter(std::ostream& out, int setting, int playCount);
 
     // Appends records after those written before.
     void write(std::span<const PlayRecord> records);
@@ -76,7 +80,8 @@ public:
     void finish();
 
 private:
-    AtomicFileWriter file_;
+    std::optional<AtomicFileWriter> file_;
+    std::ostream* stream_ = nullptr;
 };
 
 // The memory check a read makes before it takes any memory, from the size of a regular file.
@@ -108,6 +113,9 @@ class SimFileReader
 {
 public:
     explicit SimFileReader(const std::string& path, const ReadMemoryCheck& memory = {});
+    // Reads an open file (standard input) from where it stands, through a descriptor of its own;
+    // name stands for it in messages.
+    SimFileReader(int fd, const std::string& name, const ReadMemoryCheck& memory = {});
     ~SimFileReader();
     SimFileReader(const SimFileReader&) = delete;
     SimFileReader& operator=(const SimFileReader&) = delete;
@@ -120,6 +128,11 @@ public:
     // After the last block: throws the error readSimFile gives for a file without a complete
     // record or whose last record counts no normal game.
     void checkShowable() const;
+
+    // Reads every record into history, before the first next(), for a caller that needs them all
+    // and cannot read the file twice: a file of unknown size (a pipe) is held to the memory left
+    // as readSimFile holds it, refused with SimFileError as soon as it brings more records.
+    void readAll(PlayHistory& history);
 
     // Whether the records can be read again: a regular file, not a pipe or a device.
     bool rewindable() const { return rewindable_; }
@@ -141,8 +154,11 @@ public:
 private:
     struct Buffer;
     SimFileReader(const SimFileReader& earlier, int fd, std::uint64_t firstRecord);
+    // Takes the open file fd, checked up to its header: a regular file of size bytes, or not.
+    void start(int fd, bool regular, std::uint64_t size);
 
     std::string path_;
+    ReadMemoryCheck memory_;
     int fd_ = -1;
     int setting_ = 0;
     int playCount_ = 0;

@@ -10,11 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/common/ScratchFolder.h"
@@ -115,6 +118,26 @@ protected:
         return waitFor(child);
     }
 
+    // Runs a shell script in the work folder with $CLI naming the program, stdout into a file of
+    // the test folder; returns the exit code, as the shell gives it.
+    int shell(const std::string& script)
+    {
+        const std::string command = "cd \"$1\" && CLI=\"$2\" && exec >\"$3\" 2>\"$4\" && " + script;
+        const std::string work = (folder / "work").string();
+        const std::string out = outPath();
+        const std::string err = errPath();
+        std::vector<const char*> argv = {"sh",          "-c",        command.c_str(), "sh",   work.c_str(),
+                                         DIZARUVAD_CLI, out.c_str(), err.c_str(),     nullptr};
+        pid_t child = -1;
+        const int error = ::posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv.data()), environ);
+        EXPECT_EQ(error, 0);
+        if (error != 0)
+            return -1;
+        const int status = waitFor(child);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    std::string outPath() const { return (folder / "stdout.txt").string(); }
     std::string errPath() const { return (folder / "stderr.txt").string(); }
     std::string work(const std::string& name) const { return (folder / "work" / name).string(); }
 
@@ -160,6 +183,81 @@ TEST_F(CliProcessTest, FailingStandardOutputIsOneLineOnStderrAndExitCodeOne)
         EXPECT_NE(message.find("standard output"), std::string::npos) << shown << ": " << message;
         EXPECT_NE(message.find("No space left on device"), std::string::npos) << shown << ": " << message;
     }
+}
+
+TEST_F(CliProcessTest, DashReadsStandardInputAsTheFileItStandsFor)
+{
+    ASSERT_EQ(shell("\"$CLI\" run --games 3000 --setting 5 --seed 7 --out day.sim"
+                    " && \"$CLI\" stats --games 100 --runs 10 --seed 3 --shard 0/2 --csv a.csv"
+                    " && \"$CLI\" stats --games 100 --runs 10 --seed 3 --shard 1/2 --csv b.csv"),
+              0)
+        << textOf(errPath());
+    // Each command as it reads the file, and with "-" from a pipe and from a redirected file.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"show day.sim", "show -"},
+        {"show day.sim --games", "show - --games"},
+        {"show day.sim --json", "show - --json"},
+        {"estimate day.sim --json", "estimate - --json"},
+        {"export day.sim", "export -"},
+        {"summarize a.csv b.csv", "summarize - b.csv"},
+    };
+    for (const auto& [named, dashed] : cases) {
+        const std::string input = named.rfind("summarize", 0) == 0 ? "a.csv" : "day.sim";
+        ASSERT_EQ(shell("\"$CLI\" " + named), 0) << named << ": " << textOf(errPath());
+        const std::string expected = textOf(outPath());
+        EXPECT_GT(expected.size(), 100u) << named;
+        EXPECT_EQ(shell("cat " + input + " | \"$CLI\" " + dashed), 0) << dashed << ": " << textOf(errPath());
+        EXPECT_EQ(textOf(outPath()), expected) << dashed << " from a pipe";
+        EXPECT_EQ(shell("\"$CLI\" " + dashed + " < " + input), 0) << dashed << ": " << textOf(errPath());
+        EXPECT_EQ(textOf(outPath()), expected) << dashed << " from a file";
+    }
+    // outlook names where its counts came from.
+    ASSERT_EQ(shell("\"$CLI\" outlook --games 10 --from - < day.sim"), 0) << textOf(errPath());
+    EXPECT_EQ(textOf(outPath()).substr(0, textOf(outPath()).find('\n')),
+              "Next 10 games of a machine that gave BIG 8 and REG 8 in 3000 games (standard input)");
+    // What is not a .sim file is refused as a file is, naming standard input.
+    EXPECT_EQ(shell("echo hello | \"$CLI\" show -"), 2);
+    EXPECT_EQ(textOf(errPath()), "dizaruvad-cli: 'standard input' is not a Dizaruvad file: its format number is "
+                                 "1819043176, not 3\n");
+    EXPECT_EQ(shell("\"$CLI\" summarize - - < a.csv"), 2);
+    EXPECT_EQ(textOf(errPath()), "dizaruvad-cli: standard input (-) can be read only once\n");
+}
+
+TEST_F(CliProcessTest, DashWritesStandardOutputAndNoFileNamedDash)
+{
+    // Each pair writes the same bytes: to a file, and with "-" to standard output.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"\"$CLI\" run --games 3000 --setting 5 --seed 7 --out day.sim >/dev/null && cat day.sim",
+         "\"$CLI\" run --games 3000 --setting 5 --seed 7 --out -"},
+        {"\"$CLI\" export day.sim --out day.csv >/dev/null && cat day.csv", "\"$CLI\" export day.sim --out -"},
+        {"\"$CLI\" stats --games 100 --runs 5 --seed 3 --quiet --csv runs.csv >/dev/null && cat runs.csv",
+         "\"$CLI\" stats --games 100 --runs 5 --seed 3 --csv -"},
+        {"\"$CLI\" outlook --games 100 --setting 2 --csv next.csv >/dev/null && cat next.csv",
+         "\"$CLI\" outlook --games 100 --setting 2 --csv -"},
+    };
+    for (const auto& [named, dashed] : cases) {
+        ASSERT_EQ(shell(named), 0) << named << ": " << textOf(errPath());
+        const std::string expected = textOf(outPath());
+        EXPECT_GT(expected.size(), 100u) << named;
+        EXPECT_EQ(shell(dashed), 0) << dashed << ": " << textOf(errPath());
+        EXPECT_EQ(textOf(outPath()), expected) << dashed;
+        EXPECT_EQ(textOf(errPath()), "") << dashed;
+    }
+    EXPECT_FALSE(fs::exists(folder / "work" / "-"));
+
+    // A batch has no one stream to go to; a .sim file's bytes do not go to a terminal.
+    EXPECT_EQ(shell("\"$CLI\" run --games 10 --runs 2 --out -"), 2);
+    EXPECT_EQ(textOf(errPath()),
+              "dizaruvad-cli: --out - writes one run; --runs 2 needs a file name to number the files after\n");
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    EXPECT_EQ(run({"run", "--games", "10", "--out", "-"}, ::ptsname(terminal)), 2);
+    ::close(terminal);
+    EXPECT_EQ(textOf(errPath()), "dizaruvad-cli: --out - would write a .sim file's bytes to the terminal; "
+                                 "redirect it or name a file\n");
+    EXPECT_FALSE(fs::exists(folder / "work" / "-"));
 }
 
 TEST_F(CliProcessTest, BadInputKeepsItsExitCodeWhenStdoutFailsToo)
@@ -210,8 +308,8 @@ TEST_F(CliProcessTest, ShowRefusesAFileBeyondMemoryBeforeReadingIt)
 TEST_F(CliProcessTest, InterruptedWriteLeavesNoTemporaryFile)
 {
     for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-        const int status =
-            signalWhenAFileAppears({"run", "--games", "2000000", "--seed", "1", "--out", work("big.sim")}, signalNumber);
+        const int status = signalWhenAFileAppears(
+            {"run", "--games", "2000000", "--seed", "1", "--out", work("big.sim")}, signalNumber);
 
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber)
             << "signal " << signalNumber << ", status " << status << ": " << textOf(errPath());

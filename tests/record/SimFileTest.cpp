@@ -1,8 +1,9 @@
-#include "platform/SystemErrorText.h"
 #include "record/SimFile.h"
+#include "platform/SystemErrorText.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <stdexcept>
@@ -337,26 +339,50 @@ TEST_F(SimFileTest, PipeIsHeldToTheMemoryLeft)
         {"one more with the caller's share", kRecords + 1, 100, false, true},
         {"without end", kRecords, 0, true, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const PlayHistory history = sampleHistory(c.records);
-        writeSimFile(pathOf("run.sim"), 3, 1000, history);
-        PipeWriter writer(contentsOf(pathOf("run.sim")) + Bytes(5, 0), c.endless);
-        ReadMemoryCheck memory;
-        memory.extraBytesPerRecord = c.extraBytesPerRecord;
-        memory.availableBytes = [&c] { return std::uint64_t{kRecords} * (kSimRecordBytes + c.extraBytesPerRecord); };
-        try {
-            const SimFileContents contents = readSimFile(writer.path(), memory);
-            EXPECT_FALSE(c.refused);
-            expectSameRecords(contents.history, history);
-        } catch (const SimFileError& error) {
-            EXPECT_TRUE(c.refused) << error.what();
-            EXPECT_EQ(error.kind(), Kind::NotEnoughMemory);
-            const std::string message = error.what();
-            EXPECT_EQ(message.find('\n'), std::string::npos) << message;
-            EXPECT_NE(message.find("holds more than 150000 play records"), std::string::npos) << message;
+    // Every way of reading a whole pipe: readSimFile, and a reader's readAll by name and from an
+    // open descriptor (standard input).
+    const std::function<PlayHistory(const std::string&, const ReadMemoryCheck&)> reads[] = {
+        [](const std::string& path, const ReadMemoryCheck& memory) { return readSimFile(path, memory).history; },
+        [](const std::string& path, const ReadMemoryCheck& memory) {
+            SimFileReader reader(path, memory);
+            PlayHistory history;
+            reader.readAll(history);
+            reader.checkShowable();
+            return history;
+        },
+        [](const std::string& path, const ReadMemoryCheck& memory) {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            SimFileReader reader(fd, "standard input", memory);
+            ::close(fd);
+            PlayHistory history;
+            reader.readAll(history);
+            reader.checkShowable();
+            return history;
+        },
+    };
+    for (const Case& c : cases)
+        for (std::size_t way = 0; way < std::size(reads); ++way) {
+            SCOPED_TRACE(std::string(c.name) + ", way " + std::to_string(way));
+            const PlayHistory history = sampleHistory(c.records);
+            writeSimFile(pathOf("run.sim"), 3, 1000, history);
+            PipeWriter writer(contentsOf(pathOf("run.sim")) + Bytes(5, 0), c.endless);
+            ReadMemoryCheck memory;
+            memory.extraBytesPerRecord = c.extraBytesPerRecord;
+            memory.availableBytes = [&c] {
+                return std::uint64_t{kRecords} * (kSimRecordBytes + c.extraBytesPerRecord);
+            };
+            try {
+                const PlayHistory read = reads[way](writer.path(), memory);
+                EXPECT_FALSE(c.refused);
+                expectSameRecords(read, history);
+            } catch (const SimFileError& error) {
+                EXPECT_TRUE(c.refused) << error.what();
+                EXPECT_EQ(error.kind(), Kind::NotEnoughMemory);
+                const std::string message = error.what();
+                EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+                EXPECT_NE(message.find("holds more than 150000 play records"), std::string::npos) << message;
+            }
         }
-    }
 }
 
 TEST_F(SimFileTest, ReadingIntoASpareLeavesNothingOfItsFormerContents)
