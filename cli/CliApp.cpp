@@ -1,5 +1,6 @@
 // The command line of dizaruvad-cli: its commands and options, parsed with CLI11. Every command
-// takes --help; bad input prints one line on stderr and exits with 2.
+// takes --help; bad input prints one line on stderr and exits with 2, a file that cannot be
+// written with 1.
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -402,7 +403,9 @@ int runCli(const std::vector<std::string>& arguments, std::istream& in, std::ost
     } catch (const SimFileError& error) {
         err << "dizaruvad-cli: " << error.what() << '\n';
     } catch (const FileWriteError& error) {
+        // Output that could not be written, as when standard output fails (a full disk).
         err << "dizaruvad-cli: " << error.what() << '\n';
+        return kCliOutputFailed;
     } catch (const std::bad_alloc&) {
         err << "dizaruvad-cli: not enough memory for this command\n";
     } catch (const std::exception& error) {

@@ -1,6 +1,7 @@
 // The commands of dizaruvad-cli, each on options already split up by the parser (CliApp.cpp).
 // Bad input throws CliUsageError, AnalysisInputError, AnalysisFileError or SimFileError, and a
-// file that cannot be written FileWriteError; the caller prints one line and exits with 2.
+// file that cannot be written FileWriteError; the caller prints one line and exits with 2, or
+// with 1 for FileWriteError.
 #pragma once
 
 #include <atomic>

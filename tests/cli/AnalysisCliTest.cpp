@@ -102,29 +102,33 @@ TEST_F(AnalysisCliTest, BadInputIsOneLineOnStderrAndWritesNothing)
         {"stats", "--games", "10", "--runs", "2", "--shard", "3/3", "--csv", csv},
         {"stats", "--games", "10", "--runs", "2", "--shard", "1", "--csv", csv},
         {"stats", "--games", "10", "--runs", "2", "--csv", ""},
-        {"stats", "--games", "10", "--runs", "2", "--csv", path("missing/out.csv")},
-        // Refused before the runs are played: this job would take minutes.
-        {"stats", "--games", "2147483647", "--runs", "64", "--csv", path("missing/out.csv")},
-        {"stats", "--games", "2147483647", "--runs", "64", "--csv", path("small.sim/out.csv")},
         {"stats", "--runs", "2"},
         {"summarize"},
         {"summarize", path("missing.csv")},
         {"summarize", path("bad.csv")},
         {"summarize", path("small.sim")},
         {"export", path("notes.txt")},
-        {"export", path("small.sim"), "--out", path("missing/out.csv")},
         {"show", path("small.sim"), "--json", "--games"},
     };
-    for (const auto& arguments : cases) {
-        std::string shown;
-        for (const auto& argument : arguments)
-            shown += argument + " ";
-        EXPECT_EQ(cli(arguments), 2) << shown;
-        const std::string message = err.str();
-        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << shown << ": " << message;
-        EXPECT_TRUE(out.str().empty()) << shown;
-        EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"bad.csv", "notes.txt", "small.sim"})) << shown;
-    }
+    // A file that cannot be written is output that failed: exit code 1, and nothing else.
+    const std::vector<std::vector<std::string>> unwritable = {
+        {"stats", "--games", "10", "--runs", "2", "--csv", path("missing/out.csv")},
+        // Refused before the runs are played: this job would take minutes.
+        {"stats", "--games", "2147483647", "--runs", "64", "--csv", path("missing/out.csv")},
+        {"stats", "--games", "2147483647", "--runs", "64", "--csv", path("small.sim/out.csv")},
+        {"export", path("small.sim"), "--out", path("missing/out.csv")},
+    };
+    for (const bool written : {false, true})
+        for (const auto& arguments : written ? unwritable : cases) {
+            std::string shown;
+            for (const auto& argument : arguments)
+                shown += argument + " ";
+            EXPECT_EQ(cli(arguments), written ? 1 : 2) << shown;
+            const std::string message = err.str();
+            EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << shown << ": " << message;
+            EXPECT_TRUE(out.str().empty()) << shown;
+            EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"bad.csv", "notes.txt", "small.sim"})) << shown;
+        }
 }
 
 TEST_F(AnalysisCliTest, TheoryJsonHoldsEveryFigureToTheLastBit)

@@ -85,7 +85,6 @@ TEST_F(CliTest, BadInputIsOneLineOnStderrAndWritesNothing)
         {"run", "--out", target},
         {"run", "--games", "10", "--out"},
         {"run", "--games", "10", "--colour", "red", "--out", target},
-        {"run", "--games", "10", "--out", path("missing/out.sim")},
         {"show"},
         {"show", path("missing.sim")},
     };
@@ -99,6 +98,33 @@ TEST_F(CliTest, BadInputIsOneLineOnStderrAndWritesNothing)
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << shown << ": " << message;
         EXPECT_TRUE(out.str().empty()) << shown;
         EXPECT_TRUE(filesInFolder().empty()) << shown;
+    }
+}
+
+TEST_F(CliTest, AFileThatCannotBeWrittenExitsWithOneAndWritesNothing)
+{
+    ASSERT_EQ(cli({"run", "--games", "100", "--seed", "1", "--out", path("small.sim")}), 0) << err.str();
+    // Every command that writes a file, into a folder that is not there and through a file taken
+    // for a folder.
+    for (const std::string& target : {path("missing/out"), path("small.sim/out")}) {
+        const std::vector<std::vector<std::string>> cases = {
+            {"run", "--games", "10", "--out", target},
+            {"run", "--games", "10", "--runs", "2", "--out", target},
+            {"export", path("small.sim"), "--out", target},
+            {"stats", "--games", "10", "--runs", "2", "--quiet", "--csv", target},
+            {"outlook", "--games", "10", "--setting", "1", "--csv", target},
+        };
+        for (const auto& arguments : cases) {
+            const std::string shown = arguments[0] + " " + target;
+            EXPECT_EQ(cli(arguments), 1) << shown;
+            const std::string message = err.str();
+            EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << shown << ": " << message;
+            // A batch names its files after the target, in the same folder.
+            EXPECT_NE(message.find("'" + target.substr(0, target.rfind('/'))), std::string::npos)
+                << shown << ": " << message;
+            EXPECT_TRUE(out.str().empty()) << shown;
+            EXPECT_EQ(filesInFolder(), std::vector<std::string>{"small.sim"}) << shown;
+        }
     }
 }
 

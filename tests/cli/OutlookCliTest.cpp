@@ -248,7 +248,6 @@ TEST_F(OutlookCliTest, BadInputIsOneLineOnStderrAndWritesNothing)
         {{"outlook", "--games", "10", "--from", path("missing.sim"), "--csv", csv}, "missing.sim"},
         {{"outlook", "--games", "10", "--from", path("notes.txt")}, "notes.txt"},
         {{"outlook", "--games", "10", "--setting", "1", "--csv", ""}, "--csv"},
-        {{"outlook", "--games", "10", "--setting", "1", "--csv", path("missing/out.csv")}, "missing/out.csv"},
         {{"outlook", "--games", "10", "--setting", "1", "--csv", "-", "--json"}, "--json"},
     };
     for (const auto& c : cases) {
