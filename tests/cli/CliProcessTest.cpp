@@ -225,6 +225,26 @@ TEST_F(CliProcessTest, FailedFileWriteExitsWithOneAsAFailedStdoutDoes)
     EXPECT_EQ(namesInWork(), std::vector<std::string>{"a.sim"});
 }
 
+TEST_F(CliProcessTest, BadSettingIsRefusedByRunAsByStats)
+{
+    for (const std::string setting : {"7", "0", "-1", "9", "01", "1.0", " 1", "", "??", "six"}) {
+        ASSERT_EQ(run({"stats", "--games", "10", "--runs", "2", "--setting", setting}, work("stats.out")), 2)
+            << "'" << setting << "'";
+        const std::string statsMessage = textOf(errPath());
+
+        EXPECT_EQ(run({"run", "--games", "10", "--setting", setting, "--out", work("run.sim")}, work("run.out")), 2)
+            << "'" << setting << "'";
+        const std::string message = textOf(errPath());
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        EXPECT_NE(message.find("--setting"), std::string::npos) << message;
+        EXPECT_EQ(message, statsMessage);
+        EXPECT_EQ(textOf(work("run.out")), "");
+        fs::remove(work("run.out"));
+        fs::remove(work("stats.out"));
+        EXPECT_EQ(namesInWork(), std::vector<std::string>{}) << "'" << setting << "'";
+    }
+}
+
 TEST_F(CliProcessTest, DashReadsStandardInputAsTheFileItStandsFor)
 {
     ASSERT_EQ(shell("\"$CLI\" run --games 3000 --setting 5 --seed 7 --out day.sim"
