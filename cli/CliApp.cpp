@@ -9,6 +9,7 @@
 #include <atomic>
 #include <csignal>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <optional>
 #include <ostream>
@@ -121,6 +122,19 @@ std::vector<std::string> optionNames(const CLI::App& app)
     return names;
 }
 
+// Help as a reader wants it: an option's value name once ("--games N", "FILE"), without CLI11's
+// REQUIRED and Excludes notes, which the descriptions and the man page say in words.
+class HelpFormatter : public CLI::Formatter
+{
+public:
+    std::string make_option_opts(const CLI::Option* option) const override
+    {
+        if (option->get_positional() || option->get_type_size() == 0 || option->get_type_name().empty())
+            return {};
+        return " " + option->get_type_name();
+    }
+};
+
 // A text option: its value when given on the command line.
 struct TextOption
 {
@@ -142,6 +156,7 @@ class CommandLine
 public:
     CommandLine()
     {
+        app_.formatter(std::make_shared<HelpFormatter>());
         app_.name("dizaruvad-cli");
         app_.description("Command-line companion of Dizaruvad: plays runs of the pachislot machine, shows and "
                          "exports .sim files, and works out the machine's figures, its setting, the outlook of its "
@@ -200,7 +215,11 @@ public:
 
         stats_ = app_.add_subcommand("stats", "Many runs of N games on every core: mean, spread, percentiles");
         addText(*stats_, statsGames_, "--games", "Normal games per run, N", "N")->required();
-        addText(*stats_, statsRuns_, "--runs", "Number of runs, K (at most 16777216)", "K")->required();
+        addText(*stats_, statsRuns_, "--runs",
+                "Number of runs, K: at most 2^48 / (P + 1), P the least power of two >= 61 N + 1, and at most "
+                "16777216 (262143 at N = 10^7)",
+                "K")
+            ->required();
         addText(*stats_, statsSetting_, "--setting", "Setting 1 to 6, or ? to draw one per run (default 1)", "S");
         addText(*stats_, statsSeed_, "--seed", "Seed, 0 to 4294967295 (default: the clock, printed)", "X");
         addText(*stats_, statsThreads_, "--threads", "Worker threads (default: every core)", "T");
@@ -224,7 +243,8 @@ public:
         export_->add_option("FILE", exportOptions.file, "The .sim file")->type_name("FILE")->required();
         addText(*export_, exportOut_, "--out", "The CSV file to write (default: stdout)", "PATH");
 
-        help_ = app_.add_subcommand("help", "Print this help");
+        help_ = app_.add_subcommand("help", "Print this help, or with a command that command's help");
+        help_->add_option("COMMAND", helpCommand_, "The command whose help to print")->type_name("COMMAND");
     }
 
     // Parses; throws CLI::ParseError (help and version included).
@@ -299,12 +319,23 @@ public:
             exportOptions.out = exportOut_.value();
             return exportCommand(exportOptions, out);
         }
+        if (!helpCommand_.empty()) {
+            // help COMMAND prints what COMMAND --help prints.
+            for (const CLI::App* command : app_.get_subcommands({}))
+                if (command->get_name() == helpCommand_)
+                    return out << command->help(app_.get_name()), kCliOk;
+            std::vector<std::string> names;
+            for (const CLI::App* command : app_.get_subcommands({}))
+                names.push_back(command->get_name());
+            throw CliUsageError("unknown command " + helpCommand_ + suggestion(helpCommand_, names)
+                                + " (see dizaruvad-cli --help)");
+        }
         out << topHelp();
         return kCliOk;
     }
 
     // The program's own help, also when a command was chosen (App::help would show that command's).
-    std::string topHelp() const { return app_.get_formatter()->make_help(&app_, "", CLI::AppFormatMode::Normal); }
+    std::string topHelp() const { return app_.get_formatter()->make_help(&app_, app_.get_name(), CLI::AppFormatMode::Normal); }
 
     // One line for a parse error, naming the command and suggesting a near option or command.
     std::string describe(const CLI::ParseError& error) const
@@ -365,6 +396,7 @@ private:
     TextOption outlookGames_, outlookSetting_, outlookObserved_, outlookFrom_, outlookPrior_, outlookCsv_;
     TextOption statsGames_, statsRuns_, statsSetting_, statsSeed_, statsThreads_, statsShard_, statsCsv_;
     TextOption exportOut_;
+    std::string helpCommand_;
 };
 
 } // namespace

@@ -7,7 +7,8 @@
 # What is read from the man page:
 #   .SH OPTIONS            the global options: each ".TP" followed by ".B", ".BI" or ".BR" names
 #   .SH COMMANDS / .SS     one command per subsection; its title's first word is the command, and a
-#                          title mentioning FILE means the command takes file names as arguments
+#                          title mentioning FILE means the command takes file names as arguments,
+#                          one mentioning COMMAND that it takes a command's name (help run)
 #   .TP then .BI \-\-x " V"  an option taking a value V: file names when V holds FILE or PATH,
 #                          the listed words when V reads like "1..6|?", nothing to offer otherwise
 #   .TP then .B \-\-x        an option without a value
@@ -25,6 +26,7 @@ command=
 after_tp=0
 commands=()
 file_commands=()
+command_commands=()
 global_options=()
 declare -A options=()     # command -> options
 declare -A values=()      # "command option" -> the value's kind: "files" or "words:..."
@@ -55,6 +57,7 @@ while IFS= read -r line || [ -n "$line" ]; do
     commands+=("$command")
     options[$command]=
     [[ ${BASH_REMATCH[2]} == *FILE* ]] && file_commands+=("$command")
+    [[ ${BASH_REMATCH[2]} == *COMMAND* ]] && command_commands+=("$command")
     after_tp=0
     continue
   fi
@@ -149,12 +152,14 @@ HEAD
         return 0
     fi
 
+    # takes_files: 1 for file names after the command, 2 for a command's name (help run).
     local options= takes_files=0
     case $command in
 BODY
   for c in "${commands[@]}"; do
     files=0
     for f in "${file_commands[@]}"; do [ "$f" = "$c" ] && files=1; done
+    for f in "${command_commands[@]}"; do [ "$f" = "$c" ] && files=2; done
     echo "        $c) options='${options[$c]} -h --help --help-all'; takes_files=$files ;;"
   done
   cat <<'BODY'
@@ -179,6 +184,8 @@ BODY
         _dizaruvad_cli_words "$options" "$cur"
     elif [ "$takes_files" -eq 1 ]; then
         _dizaruvad_cli_files "$cur"
+    elif [ "$takes_files" -eq 2 ]; then
+        _dizaruvad_cli_words "$commands" "$cur"
     else
         COMPREPLY=()
     fi

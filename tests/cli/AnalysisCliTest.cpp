@@ -49,6 +49,26 @@ TEST_F(AnalysisCliTest, EveryCommandHasHelpAndTheProgramAVersion)
     EXPECT_EQ(ok({"--version"}), "dizaruvad-cli 1.0.6.0\n");
 }
 
+TEST_F(AnalysisCliTest, HelpNamesEachValueOnceAndHelpCommandPrintsTheCommandsHelp)
+{
+    EXPECT_EQ(ok({"help"}), ok({"--help"}));
+    for (const std::string command :
+         {"run", "show", "theory", "estimate", "outlook", "stats", "summarize", "export", "help"}) {
+        const std::string help = ok({command, "--help"});
+        EXPECT_EQ(ok({"help", command}), help) << command;
+        // CLI11's notes repeat what the descriptions say, and a positional's value name its name.
+        for (const std::string noise : {"REQUIRED", "Excludes", "Needs:", "FILE FILE", "CSV CSV", "TEXT"})
+            EXPECT_EQ(help.find(noise), std::string::npos) << command << " has " << noise << ":\n" << help;
+    }
+    // The run limit stats enforces depends on the games per run: the help gives the rule and the
+    // limit at 10^7 games, which the command holds to.
+    const std::string statsHelp = ok({"stats", "--help"});
+    EXPECT_NE(statsHelp.find("61 N + 1"), std::string::npos) << statsHelp;
+    EXPECT_NE(statsHelp.find("262143 at N = 10^7"), std::string::npos) << statsHelp;
+    expectRefused({"stats", "--games", "10000000", "--runs", "262144"}, "--runs must be 1 to 262143");
+    expectRefused({"help", "stast"}, "unknown command stast; did you mean stats?");
+}
+
 TEST_F(AnalysisCliTest, UnknownWordsGetASuggestion)
 {
     const struct

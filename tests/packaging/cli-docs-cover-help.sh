@@ -96,6 +96,17 @@ for command in $commands; do
   done
 done
 
+# A help command takes a command's name: it prints that command's own help, and the completion
+# offers the commands after it.
+if grep -qxF help <<<"$commands"; then
+  completed_after_help=$(complete_words help '')
+  for command in $commands; do
+    grep -qxF -- "$command" <<<"$completed_after_help" || fail "help $command is not completed"
+    [ "$("$cli" help "$command" 2>&1)" = "$("$cli" "$command" --help 2>&1)" ] ||
+      fail "help $command does not print what $command --help prints"
+  done
+fi
+
 # Documented but not printed: not a failure (the program may print less than it accepts), but
 # worth a look when the command line changes.
 for command in $(awk '/^\.SH/ { c = ($0 ~ /COMMANDS/) } c && /^\.SS/ { gsub(/"/, ""); print $2 }' <<<"$man_text"); do
