@@ -59,7 +59,7 @@ int showJsonCommand(const std::string& file, std::ostream& out)
                          {"reg", tally.regCount()},
                          {"big_probability", double(tally.bigCount()) / games},
                          {"reg_probability", double(tally.regCount()) / games},
-                         {"balance_medals", lastMedals},
+                         {"balance", lastMedals},
                          {"balance_yen", tally.yenBalance()},
                          {"text", tally.summaryText()}}},
                        {"small_wins", smallWins},

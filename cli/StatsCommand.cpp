@@ -117,7 +117,11 @@ int statsCommand(const StatsOptions& options, std::ostream& out, std::ostream& e
     // The summary first: a CSV that cannot be written at the end of a long job (a full disk) must
     // not take the job's results with it.
     if (options.json) {
-        printJson(out, summaryJson(result.summary));
+        SummaryJob job;
+        job.setting = request.setting == kDrawnSetting ? kJobSettingDrawn : request.setting;
+        if (options.shard)
+            job.shard = std::pair(request.shardIndex, request.shardCount);
+        printJson(out, summaryJson(result.summary, job));
     } else {
         // A fixed setting has an exact answer to hold the simulation against.
         std::optional<BalanceDistribution> exact;

@@ -17,15 +17,21 @@ Json distributionJson(const Distribution& d)
 
 } // namespace
 
-Json summaryJson(const StatsSummary& summary)
+Json summaryJson(const StatsSummary& summary, const SummaryJob& job)
 {
     Json perSetting = Json::array();
     for (std::int64_t count : summary.runsPerSetting)
         perSetting.push_back(count);
+    const Json setting = job.setting == kJobSettingDrawn     ? Json("?")
+                         : job.setting == kJobSettingUnknown ? Json(nullptr)
+                                                             : Json(job.setting);
+    const Json shard = job.shard ? Json{{"index", job.shard->first}, {"count", job.shard->second}} : Json(nullptr);
     return {
+        {"setting", setting},
         {"seed", summary.seed},
         {"games", summary.games},
         {"runs", summary.runs},
+        {"shard", shard},
         {"balance", distributionJson(summary.balance)},
         {"balance_yen", distributionJson(summary.balanceYen)},
         {"lowest", distributionJson(summary.lowest)},

@@ -60,7 +60,14 @@ int summarizeCommand(const SummarizeOptions& options, std::ostream& out, std::os
             << " runs missing from the shards: " << runListText(merged.missingRuns) << '\n';
 
     if (options.json) {
-        Json json = summaryJson(summary);
+        // The merged job's setting, as its rows name it; a merge is of no one shard.
+        SummaryJob job;
+        for (const RunRow& row : merged.rows)
+            if (row.jobSetting != kJobSettingUnknown) {
+                job.setting = row.jobSetting;
+                break;
+            }
+        Json json = summaryJson(summary, job);
         // As [first, last] ranges: never more of them than rows, however far apart the runs are.
         Json ranges = Json::array();
         for (const RunRange& range : merged.missingRuns)

@@ -23,8 +23,8 @@ Json theoryJson(const MachineTheory& theory)
               {"yama", s.smallWins.yama},
               {"sansyaku", s.smallWins.sansyaku},
               {"replay", s.smallWins.replay}}},
-            {"medals_per_1000_games", s.medalsPer1000Games},
-            {"yen_per_1000_games", s.yenPer1000Games},
+            {"balance_per_1000_games", s.medalsPer1000Games},
+            {"balance_per_1000_games_yen", s.yenPer1000Games},
             {"payout_rate", s.payoutRate},
         });
     }

@@ -167,8 +167,8 @@ TEST_F(AnalysisCliTest, TheoryJsonHoldsEveryFigureToTheLastBit)
         EXPECT_EQ(s["small_wins"]["yama"].get<double>(), t.smallWins.yama);
         EXPECT_EQ(s["small_wins"]["sansyaku"].get<double>(), t.smallWins.sansyaku);
         EXPECT_EQ(s["small_wins"]["replay"].get<double>(), t.smallWins.replay);
-        EXPECT_EQ(s["medals_per_1000_games"].get<double>(), t.medalsPer1000Games);
-        EXPECT_EQ(s["yen_per_1000_games"].get<double>(), t.yenPer1000Games);
+        EXPECT_EQ(s["balance_per_1000_games"].get<double>(), t.medalsPer1000Games);
+        EXPECT_EQ(s["balance_per_1000_games_yen"].get<double>(), t.yenPer1000Games);
         EXPECT_EQ(s["payout_rate"].get<double>(), t.payoutRate);
     }
     EXPECT_EQ(printed["big"]["games"].get<double>(), theory.big.games);
@@ -450,6 +450,35 @@ TEST_F(AnalysisCliTest, StatsPrintsTheSummaryWhenItsCsvFailsAtTheEnd)
     }
 }
 
+// The JSON of stats and summarize says which job it is of: setting, seed, games, runs and shard.
+TEST_F(AnalysisCliTest, StatsJsonNamesItsJobAndShard)
+{
+    const json drawn = json::parse(ok({"stats", "--games", "50", "--runs", "7", "--setting", "?", "--seed", "5",
+                                       "--shard", "1/2", "--quiet", "--csv", path("b.csv"), "--json"}));
+    EXPECT_EQ(drawn["setting"], "?");
+    EXPECT_EQ(drawn["seed"], 5);
+    EXPECT_EQ(drawn["games"], 50);
+    EXPECT_EQ(drawn["runs"], 3);
+    EXPECT_EQ(drawn["shard"], json({{"index", 1}, {"count", 2}}));
+    ASSERT_EQ(drawn["runs_per_setting"].size(), 6u);
+    std::int64_t runs = 0;
+    for (const json& count : drawn["runs_per_setting"])
+        runs += count.get<std::int64_t>();
+    EXPECT_EQ(runs, 3);
+
+    const json fixed = json::parse(
+        ok({"stats", "--games", "50", "--runs", "7", "--setting", "4", "--seed", "5", "--quiet", "--json"}));
+    EXPECT_EQ(fixed["setting"], 4);
+    EXPECT_TRUE(fixed["shard"].is_null());
+    // Index 0 is setting 1.
+    EXPECT_EQ(fixed["runs_per_setting"], json({0, 0, 0, 7, 0, 0}));
+
+    const json merged = json::parse(ok({"summarize", path("b.csv"), "--json"}));
+    EXPECT_EQ(merged["setting"], "?");
+    EXPECT_TRUE(merged["shard"].is_null());
+    EXPECT_EQ(merged["runs"], 3);
+}
+
 // A shard past the last run plays none: no mean and no percentiles either.
 TEST_F(AnalysisCliTest, StatsOfNoRunsHaveNoPercentiles)
 {
@@ -528,7 +557,7 @@ TEST_F(AnalysisCliTest, ShowJsonHasSummarySmallWinsAndBonusRows)
     EXPECT_EQ(shown["summary"]["records"], 13);
     EXPECT_EQ(shown["summary"]["big"], 1);
     EXPECT_EQ(shown["summary"]["reg"], 1);
-    EXPECT_EQ(shown["summary"]["balance_medals"], 127);
+    EXPECT_EQ(shown["summary"]["balance"], 127);
     EXPECT_EQ(shown["summary"]["balance_yen"], 2540);
     EXPECT_EQ(shown["summary"]["text"], "BIG回数:1　BEG回数:1\nBIG確率:1/5  REG確率:1/5\n収支:2540円");
     ASSERT_EQ(shown["small_wins"].size(), 5u);
