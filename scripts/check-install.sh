@@ -79,6 +79,11 @@ for file in "${installed_files[@]}"; do
   grep -qxF "usr/$file" <<<"$packaged" || fail "the package lacks /usr/$file"
 done
 echo "check-install: $(basename "$deb") holds every file; Depends: $depends"
+# The README's apt-get line names the package by a pattern that must match it.
+readme_deb=$(sed -n 's|^sudo apt-get install \./build/\(dizaruvad_[^ ]*\.deb\)$|\1|p' README.md)
+[ -n "$readme_deb" ] || fail "README.md has no line 'sudo apt-get install ./build/dizaruvad_….deb'"
+# shellcheck disable=SC2053 # the README's text is a pattern
+[[ $(basename "$deb") == $readme_deb ]] || fail "README.md installs ./build/$readme_deb, cpack made $(basename "$deb")"
 
 lintian_status=0
 lintian --fail-on error --display-info "$deb" >"$work/lintian.log" 2>&1 || lintian_status=$?
