@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the programs and every test with AddressSanitizer and UndefinedBehaviorSanitizer into
-# build-sanitize/ (no benchmarks) and runs all tests there. A sanitizer report fails its test.
+# build-sanitize/ (no benchmarks, no screenshot programs) and runs all tests there. A sanitizer
+# report fails its test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-sanitize -G Ninja -DDIZARUVAD_SANITIZE=ON -DDIZARUVAD_BUILD_BENCHMARKS=OFF \
+    -DDIZARUVAD_BUILD_SCREENSHOT_TOOLS=OFF \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
 cmake --build build-sanitize
 # Tests that ask for more memory than exists expect std::bad_alloc, not an ASan abort.
