@@ -12,4 +12,4 @@ cmake --build build-sanitize
 # Tests that ask for more memory than exists expect std::bad_alloc, not an ASan abort.
 export ASAN_OPTIONS=allocator_may_return_null=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1
-ctest --test-dir build-sanitize --output-on-failure -j2
+ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)"
