@@ -5,7 +5,8 @@
 #  2. the installed menu entry and AppStream metadata pass desktop-file-validate and
 #     appstreamcli validate --no-net; the installed dizaruvad-cli runs;
 #  3. `cpack -G DEB` makes dizaruvad_<version>_<arch>.deb with those files and the dependencies
-#     the window needs, and lintian finds no error in it (its warnings are printed).
+#     the window needs, and lintian finds no error and no unhardened binary in it (its warnings are
+#     printed).
 # Exits non-zero when a check fails.
 #
 # usage: scripts/check-install.sh [BUILD_DIR]      (default: build)
@@ -78,9 +79,16 @@ for file in "${installed_files[@]}"; do
   grep -qxF "usr/$file" <<<"$packaged" || fail "the package lacks /usr/$file"
 done
 echo "check-install: $(basename "$deb") holds every file; Depends: $depends"
+# The README's apt-get line names the package by a pattern that must match it.
+readme_deb=$(sed -n 's|^sudo apt-get install \./build/\(dizaruvad_[^ ]*\.deb\)$|\1|p' README.md)
+[ -n "$readme_deb" ] || fail "README.md has no line 'sudo apt-get install ./build/dizaruvad_….deb'"
+# shellcheck disable=SC2053 # the README's text is a pattern
+[[ $(basename "$deb") == $readme_deb ]] || fail "README.md installs ./build/$readme_deb, cpack made $(basename "$deb")"
 
 lintian_status=0
 lintian --fail-on error --display-info "$deb" >"$work/lintian.log" 2>&1 || lintian_status=$?
 cat "$work/lintian.log"
 [ "$lintian_status" -eq 0 ] || fail "lintian reports errors"
+# The programs are built with Debian's hardening flags: fortified functions, RELRO, bind-now, PIE.
+! grep -E '(^| )hardening-' "$work/lintian.log" || fail "lintian finds binaries built without hardening"
 echo "check-install: lintian finds no error ($(grep -c '^W:' "$work/lintian.log" || true) warnings)"

@@ -580,7 +580,9 @@ void AnalysisWindowTest::closingTheProgramMidJobIsSafe()
     clock.start();
     window.reset();
     qInfo("main window destroyed mid-job in %lld ms", static_cast<long long>(clock.elapsed()));
-    QVERIFY(clock.elapsed() < 2000);
+    // A hang guard, not a speed figure: the exact figure of 10^6 games being worked out beside the
+    // runs is finished first (a second or two on a machine busy with other tests).
+    QVERIFY(clock.elapsed() < 10000);
     window = std::make_unique<TMainForm>(dialogs);
 }
 

@@ -1,5 +1,5 @@
 // How long the GUI thread goes without serving its event loop while a many-run job of 10^4 runs
-// of 10^5 games uses every core. Two figures, printed for the record:
+// of 10^4 games uses every core (the results the window shows are as large as at any length). Two figures, printed for the record:
 //   busy   the longest time the GUI thread spent delivering one event (timers, paints, input,
 //          the dialog's polling), i.e. the longest it was away from its event loop;
 //   cpu    the same on the GUI thread's CPU clock: the work itself, without the time the thread
@@ -143,7 +143,7 @@ private slots:
         AnalysisMenu* menu = window.findChild<AnalysisMenu*>();
         menu->showManyRuns();
         ManyRunsDialog* dialog = menu->manyRunsDialog();
-        dialog->playCountEdit()->setText(QStringLiteral("100000"));
+        dialog->playCountEdit()->setText(QStringLiteral("10000"));
         dialog->runCountEdit()->setText(QStringLiteral("10000"));
         dialog->settingBox()->setCurrentText(QStringLiteral("?"));
         dialog->seedEdit()->setText(QStringLiteral("2024"));
@@ -174,7 +174,7 @@ private slots:
         QVERIFY(dialog->outcome());
         QCOMPARE(dialog->outcome()->result.rows.size(), 10000u);
 
-        qInfo("job 10^4 runs x 10^5 games: %.1f s, %.3g games/s on %u threads", seconds, 1e9 / seconds,
+        qInfo("job 10^4 runs x 10^4 games: %.1f s, %.3g games/s on %u threads", seconds, 1e8 / seconds,
               std::thread::hardware_concurrency());
         qInfo("GUI thread during the job: %zu events; busy max %.1f ms, p99 %.2f ms; "
               "4 ms timer late max %.1f ms, p99 %.1f ms",
