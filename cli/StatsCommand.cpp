@@ -120,7 +120,7 @@ int statsCommand(const StatsOptions& options, std::ostream& out, std::ostream& e
         SummaryJob job;
         job.setting = request.setting == kDrawnSetting ? kJobSettingDrawn : request.setting;
         if (options.shard)
-            job.shard = std::pair(request.shardIndex, request.shardCount);
+            job.shard = SummaryJob::Shard{request.shardIndex, request.shardCount, request.runs};
         printJson(out, summaryJson(result.summary, job));
     } else {
         // A fixed setting has an exact answer to hold the simulation against.

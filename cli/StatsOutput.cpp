@@ -25,7 +25,9 @@ Json summaryJson(const StatsSummary& summary, const SummaryJob& job)
     const Json setting = job.setting == kJobSettingDrawn     ? Json("?")
                          : job.setting == kJobSettingUnknown ? Json(nullptr)
                                                              : Json(job.setting);
-    const Json shard = job.shard ? Json{{"index", job.shard->first}, {"count", job.shard->second}} : Json(nullptr);
+    const Json shard =
+        job.shard ? Json{{"index", job.shard->index}, {"count", job.shard->count}, {"job_runs", job.shard->jobRuns}}
+                  : Json(nullptr);
     return {
         {"setting", setting},
         {"seed", summary.seed},

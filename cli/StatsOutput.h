@@ -16,11 +16,17 @@
 struct SummaryJob
 {
     int setting = kJobSettingUnknown;
-    std::optional<std::pair<std::int64_t, std::int64_t>> shard; // index, count
+    struct Shard
+    {
+        std::int64_t index = 0;
+        std::int64_t count = 1;
+        std::int64_t jobRuns = 0; // the whole job's K, of which this shard plays its share
+    };
+    std::optional<Shard> shard;
 };
 
-// "setting" (1 to 6, "?" or null), "seed", "games", "runs", "shard" ({index, count} or null), then
-// the figures.
+// "setting" (1 to 6, "?" or null), "seed", "games", "runs", "shard" ({index, count, job_runs} or
+// null), then the figures.
 Json summaryJson(const StatsSummary& summary, const SummaryJob& job);
 // seedNote follows the seed on its line, e.g. " (from the clock)".
 // With `exact`, the exact mean and P(balance > 0) stand beside the simulated ones.

@@ -459,7 +459,8 @@ TEST_F(AnalysisCliTest, StatsJsonNamesItsJobAndShard)
     EXPECT_EQ(drawn["seed"], 5);
     EXPECT_EQ(drawn["games"], 50);
     EXPECT_EQ(drawn["runs"], 3);
-    EXPECT_EQ(drawn["shard"], json({{"index", 1}, {"count", 2}}));
+    // The shard's own runs, and the job's.
+    EXPECT_EQ(drawn["shard"], json({{"index", 1}, {"count", 2}, {"job_runs", 7}}));
     ASSERT_EQ(drawn["runs_per_setting"].size(), 6u);
     std::int64_t runs = 0;
     for (const json& count : drawn["runs_per_setting"])
