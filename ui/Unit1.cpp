@@ -11,16 +11,20 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMimeData>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include "platform/AtomicFileWriter.h"
 #include "record/BatchFileName.h"
@@ -145,6 +149,17 @@ void setColumnWidths(QHeaderView* header, std::initializer_list<int> widths)
         header->resizeSection(column++, width);
 }
 
+// The first local file among what a drag brings; empty when it brings none.
+QString firstLocalFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            return url.toLocalFile();
+    return {};
+}
+
 } // namespace
 
 TMainForm::TMainForm(std::shared_ptr<UserDialogs> dialogs, QWidget* parent)
@@ -163,6 +178,7 @@ TMainForm::TMainForm(std::shared_ptr<UserDialogs> dialogs, QWidget* parent)
 {
     installFontSubstitutions();
     ui->setupUi(this);
+    setAcceptDrops(true);
     setUpComponents();
     bindHandlers();
     placeWindow();
@@ -429,6 +445,33 @@ void TMainForm::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
+void TMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Always a copy: a move, which a file manager may propose, would have it delete the file once
+    // the drop is taken.
+    if (busy_ || firstLocalFile(event->mimeData()).isEmpty() || !(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void TMainForm::dropEvent(QDropEvent* event)
+{
+    const QString path = firstLocalFile(event->mimeData());
+    if (busy_ || path.isEmpty() || !(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    // Read once the drop has returned to the program it came from, which an error box would
+    // otherwise hold up.
+    QMetaObject::invokeMethod(
+        this, [this, path] { openFile(path); }, Qt::QueuedConnection);
+}
+
 void TMainForm::RunBatchSimulation()
 {
     if (!SaveDialog.execute(this)) {
@@ -560,11 +603,24 @@ void TMainForm::FileOpenMenuClick()
     const CommandScope scope(busy_);
     if (!OpenDialog.execute(this))
         return;
+    readFileAndShow(OpenDialog.fileName());
+}
 
+bool TMainForm::openFile(const QString& path)
+{
+    if (busy_)
+        return false;
+    const CommandScope scope(busy_);
+    readFileAndShow(path);
+    return true;
+}
+
+void TMainForm::readFileAndShow(const QString& path)
+{
     ui->StartButton->setEnabled(false);
     setMessage(kReading);
     try {
-        SimFileContents contents = readSimFile(localPath(OpenDialog.fileName()), {0, availableMemory_});
+        SimFileContents contents = readSimFile(localPath(path), {0, availableMemory_});
         history_ = std::make_shared<PlayHistory>(std::move(contents.history));
         ui->FlevelComboBox->setEditText(QString::number(contents.setting));
         ui->PlayNumEdit->setText(QString::number(contents.playCount));

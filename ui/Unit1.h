@@ -17,6 +17,8 @@
 
 class AnalysisMenu;
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QTimer;
 class RowTextModel;
@@ -53,6 +55,11 @@ public:
     // The texts of bonus row `row`: "PLAY数", "PLAY数2", "絵柄", "獲得メダル".
     QString bonusRowText(int row, int column) const;
 
+    // Opens the .sim file at path as ファイル → 開く opens the file its dialog chose: the same
+    // checks, error texts and messages. The command line, a drop and the recent files come this
+    // way. Refused, as 開く is, while a command works (a run plays): false then.
+    bool openFile(const QString& path);
+
 public slots:
     void FileStartMenuClick();
     void StartButtonClic();
@@ -79,6 +86,10 @@ protected:
     // A run that plays when the window closes is stopped: it ends within a few milliseconds and is
     // neither shown nor written.
     void closeEvent(QCloseEvent* event) override;
+    // A file dropped on the window is opened; a drag that brings no local file, or comes while a
+    // command works, is refused.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void setUpComponents();
@@ -90,6 +101,8 @@ private:
     // them played.
     bool RunSimulation(std::int32_t runsBefore = 0, std::int32_t runsInAll = 1);
     void RunBatchSimulation();
+    // Reads the file at path and shows its run, or says why it cannot.
+    void readFileAndShow(const QString& path);
     void ShowResults();
     void clearResults();
 

@@ -1,0 +1,250 @@
+// The window among the desktop's programs: files reach it by the command line and by a drop, all
+// through the steps of ファイル → 開く.
+#include <memory>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QUrl>
+
+#include "app/CommandLine.h"
+#include "app/StartUp.h"
+#include "record/PlayRecord.h"
+#include "tests/common/WindowTest.h"
+
+namespace {
+
+const QString kReadDone = QStringLiteral("シミュレーションファイルの読み込み完了");
+
+std::vector<PlayRecord> recordsOf(const PlayHistory& history)
+{
+    const auto records = history.records();
+    return {records.begin(), records.end()};
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// What a file manager hands over: file URLs, and other things besides.
+std::unique_ptr<QMimeData> dragOf(const QList<QUrl>& urls)
+{
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls(urls);
+    return data;
+}
+
+} // namespace
+
+class DesktopTest : public WindowTest
+{
+    Q_OBJECT
+
+private slots:
+    void init() { openWindow(2027u); }
+    void cleanup() { closeWindow(); }
+
+    void everyRouteShowsTheFile_data();
+    void everyRouteShowsTheFile();
+    void everyRouteGivesOpensRefusals_data();
+    void everyRouteGivesOpensRefusals();
+    void dropIsCopiedNeverMoved();
+    void dropWithoutALocalFileIsRefused();
+    void dropWaitsWhileARunWorks();
+
+private:
+    // A run of plays games at setting saved to name (by 保存); its records.
+    std::vector<PlayRecord> savedRun(const QString& plays, const QString& setting, const QString& name);
+    // Opens file by route: "開く", "argument" or "drop".
+    void openBy(const QString& route, const QString& file);
+};
+
+std::vector<PlayRecord> DesktopTest::savedRun(const QString& plays, const QString& setting, const QString& name)
+{
+    runOnce(plays, setting);
+    dialogs->choose(path(name));
+    action("FileSaveMenu")->trigger();
+    return recordsOf(window->playHistory());
+}
+
+void DesktopTest::openBy(const QString& route, const QString& file)
+{
+    if (route == QStringLiteral("開く")) {
+        dialogs->choose(file);
+        action("FileOpenMenu")->trigger();
+    } else if (route == QStringLiteral("argument")) {
+        // As main() hands it over, Qt's own options before it.
+        const QByteArray local = QFile::encodeName(file);
+        const char* argv[] = {"dizaruvad", "-style", "windows", local.constData()};
+        const CommandLine line = parseCommandLine(4, argv);
+        QCOMPARE(line.action, CommandLine::Action::OpenWindow);
+        showMainWindow(*window, line);
+    } else if (route == QStringLiteral("drop")) {
+        const auto data = dragOf({QUrl(QStringLiteral("https://example.com/a.sim")), QUrl::fromLocalFile(file),
+                                  QUrl::fromLocalFile(path(QStringLiteral("second.sim")))});
+        const QPoint where = window->rect().center();
+        QDragEnterEvent enter(where, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(where), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &drop);
+        QVERIFY(drop.isAccepted());
+    }
+    // The argument and the drop are opened from the event loop.
+    QCoreApplication::sendPostedEvents();
+}
+
+void DesktopTest::everyRouteShowsTheFile_data()
+{
+    QTest::addColumn<QString>("route");
+    for (const char* route : {"開く", "argument", "drop"})
+        QTest::newRow(route) << QString::fromUtf8(route);
+}
+
+void DesktopTest::everyRouteShowsTheFile()
+{
+    QFETCH(QString, route);
+    const std::vector<PlayRecord> saved = savedRun(QStringLiteral("400"), QStringLiteral("4"), QStringLiteral("a.sim"));
+    savedRun(QStringLiteral("300"), QStringLiteral("2"), QStringLiteral("other.sim"));
+
+    openBy(route, path(QStringLiteral("a.sim")));
+
+    QVERIFY(dialogs->errors.isEmpty());
+    QCOMPARE(message(), kReadDone);
+    QVERIFY(recordsOf(window->playHistory()) == saved);
+    QCOMPARE(part<QComboBox>("FlevelComboBox")->currentText(), QStringLiteral("4"));
+    QCOMPARE(part<QLineEdit>("PlayNumEdit")->text(), QStringLiteral("400"));
+    QVERIFY(part<QPushButton>("StartButton")->isEnabled());
+}
+
+void DesktopTest::everyRouteGivesOpensRefusals_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("damage");
+    for (const char* route : {"argument", "drop"})
+        for (const char* damage : {"removed", "text", "header only"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QString::fromUtf8(route), QLatin1String(damage))))
+                << QString::fromUtf8(route) << QString::fromLatin1(damage);
+}
+
+void DesktopTest::everyRouteGivesOpensRefusals()
+{
+    QFETCH(QString, route);
+    QFETCH(QString, damage);
+    const QString file = path(QStringLiteral("a.sim"));
+    savedRun(QStringLiteral("400"), QStringLiteral("4"), QStringLiteral("a.sim"));
+    const std::vector<PlayRecord> shown = savedRun(QStringLiteral("300"), QStringLiteral("2"), QStringLiteral("b.sim"));
+    if (damage == QStringLiteral("removed"))
+        QVERIFY(QFile::remove(file));
+    else if (damage == QStringLiteral("text"))
+        writeBytes(file, "hello, world\n");
+    else
+        writeBytes(file, fileBytes(path(QStringLiteral("b.sim"))).left(12));
+
+    openBy(route, file);
+    const QStringList errors = dialogs->errors;
+    const QString status = message();
+    dialogs->errors.clear();
+    openBy(QStringLiteral("開く"), file);
+
+    // Word for word what 開く says of the same file; the run shown stays.
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors, dialogs->errors);
+    QCOMPARE(status, message());
+    QCOMPARE(status, QStringLiteral("シミュレーションファイルの読み込み中断"));
+    QVERIFY(recordsOf(window->playHistory()) == shown);
+    QVERIFY(part<QPushButton>("StartButton")->isEnabled());
+}
+
+void DesktopTest::dropIsCopiedNeverMoved()
+{
+    savedRun(QStringLiteral("200"), QStringLiteral("1"), QStringLiteral("a.sim"));
+    const auto data = dragOf({QUrl::fromLocalFile(path(QStringLiteral("a.sim")))});
+    // A file manager proposes a move: were it taken, the file manager would delete the file.
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
+                          Qt::ShiftModifier);
+    enter.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(window.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QCOMPARE(enter.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::ShiftModifier);
+    drop.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(window.get(), &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(drop.dropAction(), Qt::CopyAction);
+
+    // Only a move is offered: refused.
+    QDragEnterEvent moveOnly(QPoint(10, 10), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &moveOnly);
+    QVERIFY(!moveOnly.isAccepted());
+}
+
+void DesktopTest::dropWithoutALocalFileIsRefused()
+{
+    QMimeData text;
+    text.setText(QStringLiteral("run.sim"));
+    const auto remote = dragOf({QUrl(QStringLiteral("https://example.com/run.sim"))});
+    for (const QMimeData* data : {static_cast<const QMimeData*>(&text), static_cast<const QMimeData*>(remote.get())}) {
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &enter);
+        QVERIFY(!enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &drop);
+        QVERIFY(!drop.isAccepted());
+    }
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(dialogs->errors.isEmpty());
+    QVERIFY(message().isEmpty());
+}
+
+void DesktopTest::dropWaitsWhileARunWorks()
+{
+    savedRun(QStringLiteral("200"), QStringLiteral("1"), QStringLiteral("a.sim"));
+    const auto data = dragOf({QUrl::fromLocalFile(path(QStringLiteral("a.sim")))});
+    bool enterAccepted = true;
+    bool dropAccepted = true;
+    bool chosenWhileWorking = false;
+    // Chosen while the next run passes over pending events, before its games: as 開く, refused.
+    QMetaObject::invokeMethod(
+        window.get(),
+        [&] {
+            chosenWhileWorking = !part<QPushButton>("StartButton")->isEnabled();
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(window.get(), &enter);
+            enterAccepted = enter.isAccepted();
+            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(window.get(), &drop);
+            dropAccepted = drop.isAccepted();
+        },
+        Qt::QueuedConnection);
+    runOnce(QStringLiteral("300"), QStringLiteral("3"));
+    QCoreApplication::sendPostedEvents();
+
+    QVERIFY(chosenWhileWorking);
+    QVERIFY(!enterAccepted);
+    QVERIFY(!dropAccepted);
+    QCOMPARE(message(), QStringLiteral("シミュレーション完了"));
+    QCOMPARE(window->playHistory().back().gameHistory, 300);
+    QVERIFY(dialogs->errors.isEmpty());
+}
+
+QTEST_MAIN(DesktopTest)
+#include "DesktopTest.moc"
