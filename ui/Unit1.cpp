@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMimeData>
 #include <QScreen>
@@ -248,6 +249,10 @@ void TMainForm::bindHandlers()
     connect(ui->FileSaveMenu, &QAction::triggered, this, &TMainForm::FileSaveMenuClick);
     connect(ui->FileStartMenu, &QAction::triggered, this, &TMainForm::FileStartMenuClick);
     connect(ui->FileExitMenu, &QAction::triggered, this, &TMainForm::FileExitMenuClick);
+    // The desktop's keys for these commands. Quit is spelt out: some keyboard schemes have none.
+    ui->FileOpenMenu->setShortcut(QKeySequence::Open);
+    ui->FileSaveMenu->setShortcut(QKeySequence::Save);
+    ui->FileExitMenu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(ui->StartButton, &QPushButton::clicked, this, &TMainForm::StartButtonClic);
     connect(ui->FlevelButton, &QPushButton::clicked, this, &TMainForm::FlevelButtonClick);
     connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);

@@ -1,5 +1,5 @@
 // The window among the desktop's programs: files reach it by the command line and by a drop, all
-// through the steps of ファイル → 開く.
+// through the steps of ファイル → 開く; the usual shortcuts.
 #include <memory>
 #include <vector>
 
@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 
@@ -69,6 +70,9 @@ private slots:
     void dropIsCopiedNeverMoved();
     void dropWithoutALocalFileIsRefused();
     void dropWaitsWhileARunWorks();
+
+    void shortcutsTriggerTheFileCommands_data();
+    void shortcutsTriggerTheFileCommands();
 
 private:
     // A run of plays games at setting saved to name (by 保存); its records.
@@ -244,6 +248,39 @@ void DesktopTest::dropWaitsWhileARunWorks()
     QCOMPARE(message(), QStringLiteral("シミュレーション完了"));
     QCOMPARE(window->playHistory().back().gameHistory, 300);
     QVERIFY(dialogs->errors.isEmpty());
+}
+
+void DesktopTest::shortcutsTriggerTheFileCommands_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Ctrl+O") << int(Qt::Key_O) << "FileOpenMenu";
+    QTest::newRow("Ctrl+S") << int(Qt::Key_S) << "FileSaveMenu";
+    QTest::newRow("Ctrl+Q") << int(Qt::Key_Q) << "FileExitMenu";
+}
+
+void DesktopTest::shortcutsTriggerTheFileCommands()
+{
+    QFETCH(int, key);
+    QFETCH(QString, command);
+    runOnce(QStringLiteral("100"), QStringLiteral("1"));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QSignalSpy triggered(action(qPrintable(command)), &QAction::triggered);
+    const bool asksForAFile = command != QStringLiteral("FileExitMenu");
+    if (asksForAFile)
+        dialogs->cancel();
+
+    QTest::keyClick(part<QLineEdit>("PlayNumEdit"), static_cast<Qt::Key>(key), Qt::ControlModifier);
+
+    QCOMPARE(triggered.count(), 1);
+    if (asksForAFile) {
+        QCOMPARE(dialogs->requests.size(), std::size_t{1});
+        QCOMPARE(dialogs->requests.back().kind,
+                 command == QStringLiteral("FileOpenMenu") ? FileDialogKind::Open : FileDialogKind::Save);
+    } else {
+        QVERIFY(!window->isVisible());
+    }
 }
 
 QTEST_MAIN(DesktopTest)
