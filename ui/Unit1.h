@@ -38,7 +38,8 @@ public:
     // Memory the program can still take, in bytes; nothing when unknown.
     using MemorySource = std::function<std::optional<std::uint64_t>()>;
 
-    // dialogs answers the error box and the file dialogs; the real Qt dialogs when null.
+    // dialogs answers the error box and the file dialogs; the real Qt dialogs when null. Its file
+    // dialogs start in the folder used last (FolderRememberingDialogs).
     explicit TMainForm(std::shared_ptr<UserDialogs> dialogs = nullptr, QWidget* parent = nullptr);
     ~TMainForm() override;
 

@@ -1,5 +1,6 @@
 // The window among the desktop's programs: files reach it by the command line and by a drop, all
-// through the steps of ファイル → 開く; the usual shortcuts.
+// through the steps of ファイル → 開く; the usual shortcuts; and what it keeps between starts
+// (the dialogs' folder), each start played by a new main window over the same settings.
 #include <memory>
 #include <vector>
 
@@ -74,11 +75,15 @@ private slots:
     void shortcutsTriggerTheFileCommands_data();
     void shortcutsTriggerTheFileCommands();
 
+    void dialogsStartInTheFolderLastUsed();
+
 private:
     // A run of plays games at setting saved to name (by 保存); its records.
     std::vector<PlayRecord> savedRun(const QString& plays, const QString& setting, const QString& name);
     // Opens file by route: "開く", "argument" or "drop".
     void openBy(const QString& route, const QString& file);
+    // A new start of the program: a new main window over the same settings.
+    void restart();
 };
 
 std::vector<PlayRecord> DesktopTest::savedRun(const QString& plays, const QString& setting, const QString& name)
@@ -114,6 +119,13 @@ void DesktopTest::openBy(const QString& route, const QString& file)
     }
     // The argument and the drop are opened from the event loop.
     QCoreApplication::sendPostedEvents();
+}
+
+void DesktopTest::restart()
+{
+    window.reset();
+    window = std::make_unique<TMainForm>(dialogs);
+    window->show();
 }
 
 void DesktopTest::everyRouteShowsTheFile_data()
@@ -281,6 +293,39 @@ void DesktopTest::shortcutsTriggerTheFileCommands()
     } else {
         QVERIFY(!window->isVisible());
     }
+}
+
+void DesktopTest::dialogsStartInTheFolderLastUsed()
+{
+    // No folder kept yet: the dialogs start where Qt starts them.
+    dialogs->cancel();
+    action("FileOpenMenu")->trigger();
+    QCOMPARE(dialogs->requests.back().folder, QString());
+
+    const QString folder = path(QStringLiteral("runs"));
+    QVERIFY(QDir().mkpath(folder));
+    runOnce(QStringLiteral("100"), QStringLiteral("1"));
+    dialogs->choose(folder + QStringLiteral("/a.sim"));
+    action("FileSaveMenu")->trigger();
+
+    // The next start: every file dialog, the analysis windows' too, starts in that folder.
+    restart();
+    dialogs->cancel();
+    action("FileOpenMenu")->trigger();
+    QCOMPARE(dialogs->requests.back().fileName, QStringLiteral("*.sim"));
+    QCOMPARE(dialogs->requests.back().folder, folder);
+    runOnce(QStringLiteral("100"), QStringLiteral("1"));
+    dialogs->cancel();
+    action("AnalysisCsvMenu")->trigger();
+    QCOMPARE(dialogs->requests.back().fileName, QStringLiteral("*.csv"));
+    QCOMPARE(dialogs->requests.back().folder, folder);
+
+    // A folder since removed is not offered.
+    QVERIFY(QDir(folder).removeRecursively());
+    restart();
+    dialogs->cancel();
+    action("FileOpenMenu")->trigger();
+    QCOMPARE(dialogs->requests.back().folder, QString());
 }
 
 QTEST_MAIN(DesktopTest)
