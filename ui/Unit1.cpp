@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QScreen>
 #include <QScrollBar>
@@ -33,6 +34,7 @@
 #include "record/SimulationRun.h"
 #include "report/GameRows.h"
 #include "report/NumberText.h"
+#include "ui/DesktopMemory.h"
 #include "ui/FileErrorText.h"
 #include "ui/PlatformText.h"
 #include "ui/RowTextModel.h"
@@ -188,6 +190,16 @@ TMainForm::TMainForm(std::shared_ptr<UserDialogs> dialogs, QWidget* parent)
     analysisMenu_ = AnalysisMenu::install(
         *this, {*ui->HelpMenu, *messagePanel_, *ui->SlumpChart, *ui->SlumpChart2, *ui->KoyakuChart}, dialogs_,
         history_);
+    // The files opened or saved last, under 保存; made after the form's font was handed to its
+    // controls, so it takes it like the other menus.
+    recentMenu_ = new QMenu(QStringLiteral("最近使ったファイル(&R)"), this);
+    recentMenu_->setObjectName(QStringLiteral("RecentFilesMenu"));
+    recentMenu_->setFont(font());
+    ui->FileMenu->insertMenu(ui->FileMenu->actions().value(ui->FileMenu->actions().indexOf(ui->FileSaveMenu) + 1),
+                             recentMenu_);
+    // Read again each time it opens: another window of the program may have changed the list.
+    connect(recentMenu_, &QMenu::aboutToShow, this, &TMainForm::listRecentFiles);
+    listRecentFiles();
     Timer1Timer();
     Timer1->start();
 }
@@ -478,6 +490,25 @@ void TMainForm::dropEvent(QDropEvent* event)
         this, [this, path] { openFile(path); }, Qt::QueuedConnection);
 }
 
+void TMainForm::listRecentFiles()
+{
+    // Later: the entry chosen may be the one whose signal opens the file and lists them anew.
+    for (QAction* old : recentMenu_->actions()) {
+        recentMenu_->removeAction(old);
+        old->deleteLater();
+    }
+    const QStringList files = recentFiles();
+    int number = 0;
+    for (const QString& file : files) {
+        QString shown = file;
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* entry = recentMenu_->addAction(QStringLiteral("&%1 %2").arg(++number).arg(shown));
+        entry->setData(file);
+        connect(entry, &QAction::triggered, this, [this, file] { openFile(file); });
+    }
+    recentMenu_->menuAction()->setEnabled(!files.isEmpty());
+}
+
 void TMainForm::RunBatchSimulation()
 {
     if (!SaveDialog.execute(this)) {
@@ -632,7 +663,12 @@ void TMainForm::readFileAndShow(const QString& path)
         ui->PlayNumEdit->setText(QString::number(contents.playCount));
         ShowResults();
         setMessage(kReadDone);
+        rememberRecentFile(path);
     } catch (const SimFileError& error) {
+        // A file that cannot be read as a run leaves the recent files; one that found the memory
+        // short stays.
+        if (error.kind() != SimFileError::Kind::NotEnoughMemory)
+            forgetRecentFile(path);
         switch (error.kind()) {
         case SimFileError::Kind::CannotOpen:
         case SimFileError::Kind::ReadFailed:
@@ -658,6 +694,7 @@ void TMainForm::readFileAndShow(const QString& path)
         showError(kOutOfMemory);
         setMessage(kReadAborted);
     }
+    listRecentFiles();
     ui->StartButton->setEnabled(true);
 }
 
@@ -678,6 +715,8 @@ void TMainForm::FileSaveMenuClick()
     try {
         writeSimFile(localPath(SaveDialog.fileName()), setting, games, *history_);
         setMessage(kSaved);
+        rememberRecentFile(SaveDialog.fileName());
+        listRecentFiles();
     } catch (const FileWriteError& error) {
         showError(kSaveFailed + QLatin1Char('\n') + fileErrorDetails(error));
         setMessage(kSaveFailedStatus);

@@ -20,6 +20,7 @@ class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
 class QLabel;
+class QMenu;
 class QTimer;
 class RowTextModel;
 class TAboutBox;
@@ -104,6 +105,8 @@ private:
     void RunBatchSimulation();
     // Reads the file at path and shows its run, or says why it cannot.
     void readFileAndShow(const QString& path);
+    // Lists the recent files in ファイル → 最近使ったファイル, as the settings keep them now.
+    void listRecentFiles();
     void ShowResults();
     void clearResults();
 
@@ -130,6 +133,7 @@ private:
     RowTextModel* bonusListModel_;
     MemorySource availableMemory_;
     AnalysisMenu* analysisMenu_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
 
     Slot slot_;
     // The play history of the latest run or file. The report shares the one on display: a single

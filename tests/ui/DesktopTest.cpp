@@ -1,6 +1,7 @@
-// The window among the desktop's programs: files reach it by the command line and by a drop, all
-// through the steps of ファイル → 開く; the usual shortcuts; and what it keeps between starts
-// (the dialogs' folder), each start played by a new main window over the same settings.
+// The window among the desktop's programs: files reach it by the command line, by a drop and from
+// 最近使ったファイル, all through the steps of ファイル → 開く; the usual shortcuts; and what it
+// keeps between starts (the dialogs' folder, the recent files), each start played by a new main
+// window over the same settings.
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "app/StartUp.h"
 #include "record/PlayRecord.h"
 #include "tests/common/WindowTest.h"
+#include "ui/DesktopMemory.h"
 
 namespace {
 
@@ -70,18 +72,21 @@ private slots:
     void everyRouteGivesOpensRefusals();
     void dropIsCopiedNeverMoved();
     void dropWithoutALocalFileIsRefused();
-    void dropWaitsWhileARunWorks();
+    void dropAndRecentFileWaitWhileARunWorks();
 
     void shortcutsTriggerTheFileCommands_data();
     void shortcutsTriggerTheFileCommands();
 
+    void recentFilesKeepTheLastFiveNewestFirst();
     void dialogsStartInTheFolderLastUsed();
 
 private:
     // A run of plays games at setting saved to name (by 保存); its records.
     std::vector<PlayRecord> savedRun(const QString& plays, const QString& setting, const QString& name);
-    // Opens file by route: "開く", "argument" or "drop".
+    // Opens file by route: "開く", "argument", "drop" or "recent".
     void openBy(const QString& route, const QString& file);
+    QMenu* recentMenu() const { return part<QMenu>("RecentFilesMenu"); }
+    QStringList recentMenuTexts() const;
     // A new start of the program: a new main window over the same settings.
     void restart();
 };
@@ -116,9 +121,26 @@ void DesktopTest::openBy(const QString& route, const QString& file)
         QDropEvent drop(QPointF(where), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(window.get(), &drop);
         QVERIFY(drop.isAccepted());
+    } else {
+        emit recentMenu()->aboutToShow();
+        QAction* entry = nullptr;
+        for (QAction* candidate : recentMenu()->actions())
+            if (candidate->data().toString() == QDir::cleanPath(file))
+                entry = candidate;
+        QVERIFY2(entry, qPrintable(recentMenuTexts().join(QLatin1Char('|'))));
+        entry->trigger();
     }
     // The argument and the drop are opened from the event loop.
     QCoreApplication::sendPostedEvents();
+}
+
+QStringList DesktopTest::recentMenuTexts() const
+{
+    emit recentMenu()->aboutToShow();
+    QStringList texts;
+    for (const QAction* entry : recentMenu()->actions())
+        texts << entry->text();
+    return texts;
 }
 
 void DesktopTest::restart()
@@ -131,7 +153,7 @@ void DesktopTest::restart()
 void DesktopTest::everyRouteShowsTheFile_data()
 {
     QTest::addColumn<QString>("route");
-    for (const char* route : {"開く", "argument", "drop"})
+    for (const char* route : {"開く", "argument", "drop", "recent"})
         QTest::newRow(route) << QString::fromUtf8(route);
 }
 
@@ -149,13 +171,15 @@ void DesktopTest::everyRouteShowsTheFile()
     QCOMPARE(part<QComboBox>("FlevelComboBox")->currentText(), QStringLiteral("4"));
     QCOMPARE(part<QLineEdit>("PlayNumEdit")->text(), QStringLiteral("400"));
     QVERIFY(part<QPushButton>("StartButton")->isEnabled());
+    // Opened, so first among the recent files.
+    QCOMPARE(recentFiles().front(), path(QStringLiteral("a.sim")));
 }
 
 void DesktopTest::everyRouteGivesOpensRefusals_data()
 {
     QTest::addColumn<QString>("route");
     QTest::addColumn<QString>("damage");
-    for (const char* route : {"argument", "drop"})
+    for (const char* route : {"argument", "drop", "recent"})
         for (const char* damage : {"removed", "text", "header only"})
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QString::fromUtf8(route), QLatin1String(damage))))
                 << QString::fromUtf8(route) << QString::fromLatin1(damage);
@@ -168,6 +192,7 @@ void DesktopTest::everyRouteGivesOpensRefusals()
     const QString file = path(QStringLiteral("a.sim"));
     savedRun(QStringLiteral("400"), QStringLiteral("4"), QStringLiteral("a.sim"));
     const std::vector<PlayRecord> shown = savedRun(QStringLiteral("300"), QStringLiteral("2"), QStringLiteral("b.sim"));
+    QCOMPARE(recentFiles(), QStringList({path(QStringLiteral("b.sim")), file}));
     if (damage == QStringLiteral("removed"))
         QVERIFY(QFile::remove(file));
     else if (damage == QStringLiteral("text"))
@@ -188,6 +213,8 @@ void DesktopTest::everyRouteGivesOpensRefusals()
     QCOMPARE(status, QStringLiteral("シミュレーションファイルの読み込み中断"));
     QVERIFY(recordsOf(window->playHistory()) == shown);
     QVERIFY(part<QPushButton>("StartButton")->isEnabled());
+    // A file that cannot be opened leaves the recent files.
+    QCOMPARE(recentFiles(), QStringList{path(QStringLiteral("b.sim"))});
 }
 
 void DesktopTest::dropIsCopiedNeverMoved()
@@ -231,7 +258,7 @@ void DesktopTest::dropWithoutALocalFileIsRefused()
     QVERIFY(message().isEmpty());
 }
 
-void DesktopTest::dropWaitsWhileARunWorks()
+void DesktopTest::dropAndRecentFileWaitWhileARunWorks()
 {
     savedRun(QStringLiteral("200"), QStringLiteral("1"), QStringLiteral("a.sim"));
     const auto data = dragOf({QUrl::fromLocalFile(path(QStringLiteral("a.sim")))});
@@ -249,6 +276,8 @@ void DesktopTest::dropWaitsWhileARunWorks()
             QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(window.get(), &drop);
             dropAccepted = drop.isAccepted();
+            emit recentMenu()->aboutToShow();
+            recentMenu()->actions().front()->trigger();
         },
         Qt::QueuedConnection);
     runOnce(QStringLiteral("300"), QStringLiteral("3"));
@@ -326,6 +355,45 @@ void DesktopTest::dialogsStartInTheFolderLastUsed()
     dialogs->cancel();
     action("FileOpenMenu")->trigger();
     QCOMPARE(dialogs->requests.back().folder, QString());
+}
+
+void DesktopTest::recentFilesKeepTheLastFiveNewestFirst()
+{
+    QCOMPARE(recentMenuTexts(), QStringList());
+    QVERIFY(!recentMenu()->menuAction()->isEnabled());
+
+    savedRun(QStringLiteral("100"), QStringLiteral("1"), QStringLiteral("0.sim"));
+    for (int i = 1; i <= 6; ++i)
+        QVERIFY(QFile::copy(path(QStringLiteral("0.sim")), path(QStringLiteral("%1.sim").arg(i))));
+    for (int i = 1; i <= 6; ++i)
+        openBy(QStringLiteral("開く"), path(QStringLiteral("%1.sim").arg(i)));
+    QVERIFY(dialogs->errors.isEmpty());
+    const auto expected = [this](std::initializer_list<int> numbers) {
+        QStringList files;
+        for (const int i : numbers)
+            files << path(QStringLiteral("%1.sim").arg(i));
+        return files;
+    };
+    QCOMPARE(recentFiles(), expected({6, 5, 4, 3, 2}));
+
+    // Opened again, a file moves to the top and is not listed twice; a save counts as a use.
+    openBy(QStringLiteral("recent"), path(QStringLiteral("3.sim")));
+    QCOMPARE(recentFiles(), expected({3, 6, 5, 4, 2}));
+    dialogs->choose(path(QStringLiteral("1.sim")));
+    action("FileSaveMenu")->trigger();
+    QCOMPARE(recentFiles(), expected({1, 3, 6, 5, 4}));
+
+    // The menu lists them numbered, newest first, and so does the next start.
+    restart();
+    QVERIFY(recentMenu()->menuAction()->isEnabled());
+    QStringList texts;
+    int number = 1;
+    for (const QString& file : expected({1, 3, 6, 5, 4}))
+        texts << QStringLiteral("&%1 %2").arg(number++).arg(file);
+    QCOMPARE(recentMenuTexts(), texts);
+    // The submenu sits under ファイル after 保存, the commands keeping their order.
+    const QList<QAction*> fileMenu = part<QMenu>("FileMenu")->actions();
+    QCOMPARE(fileMenu.indexOf(recentMenu()->menuAction()), fileMenu.indexOf(action("FileSaveMenu")) + 1);
 }
 
 QTEST_MAIN(DesktopTest)

@@ -438,8 +438,9 @@ void MainWindowTest::menusCarryTheirCaptions_data()
 
     QTest::newRow("FileOpenMenu") << "FileMenu" << 0 << "開く(&O)" << true << "Ctrl+O";
     QTest::newRow("FileSaveMenu") << "FileMenu" << 1 << "保存(&S)" << false << "Ctrl+S";
-    QTest::newRow("FileStartMenu") << "FileMenu" << 3 << "開始(&G)" << true << "";
-    QTest::newRow("FileExitMenu") << "FileMenu" << 4 << "終了(&X)" << true << "Ctrl+Q";
+    // 最近使ったファイル comes between 保存 and the separator.
+    QTest::newRow("FileStartMenu") << "FileMenu" << 4 << "開始(&G)" << true << "";
+    QTest::newRow("FileExitMenu") << "FileMenu" << 5 << "終了(&X)" << true << "Ctrl+Q";
     QTest::newRow("HelpAboutMenu") << "HelpMenu" << 0 << "バージョン情報(&A)" << true << "";
     QTest::newRow("HelpManMenu") << "HelpMenu" << 1 << "取扱説明書(&C)" << true << "";
     QTest::newRow("JWord1") << "HelpMenu" << 2 << "JWordのインストール" << true << "";
@@ -458,7 +459,7 @@ void MainWindowTest::menusCarryTheirCaptions()
     const QMenu* owner = part<QMenu>(qPrintable(menu));
     QCOMPARE(owner->title(),
              menu == QStringLiteral("FileMenu") ? QStringLiteral("ファイル(&F)") : QStringLiteral("ヘルプ(&H)"));
-    const int separator = menu == QStringLiteral("FileMenu") ? 2 : 3;
+    const int separator = 3;
     QVERIFY(owner->actions().at(separator)->isSeparator());
     const QAction* item = owner->actions().at(position);
     QCOMPARE(item->objectName(), QString::fromLatin1(QTest::currentDataTag()));
