@@ -1,7 +1,7 @@
 // The window among the desktop's programs: files reach it by the command line, by a drop and from
 // 最近使ったファイル, all through the steps of ファイル → 開く; the usual shortcuts; and what it
-// keeps between starts (the dialogs' folder, the recent files), each start played by a new main
-// window over the same settings.
+// keeps between starts (the dialogs' folder, the recent files, where the analysis windows were
+// closed), each start played by a new main window over the same settings.
 #include <memory>
 #include <vector>
 
@@ -79,6 +79,8 @@ private slots:
 
     void recentFilesKeepTheLastFiveNewestFirst();
     void dialogsStartInTheFolderLastUsed();
+    void analysisWindowsOpenWhereTheyWereClosed_data();
+    void analysisWindowsOpenWhereTheyWereClosed();
 
 private:
     // A run of plays games at setting saved to name (by 保存); its records.
@@ -394,6 +396,52 @@ void DesktopTest::recentFilesKeepTheLastFiveNewestFirst()
     // The submenu sits under ファイル after 保存, the commands keeping their order.
     const QList<QAction*> fileMenu = part<QMenu>("FileMenu")->actions();
     QCOMPARE(fileMenu.indexOf(recentMenu()->menuAction()), fileMenu.indexOf(action("FileSaveMenu")) + 1);
+}
+
+void DesktopTest::analysisWindowsOpenWhereTheyWereClosed_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("onScreen");
+    for (const char* command :
+         {"AnalysisEstimateMenu", "AnalysisTheoryMenu", "AnalysisManyRunsMenu", "AnalysisHallTableMenu"}) {
+        QTest::newRow(command) << command << true;
+        QTest::newRow(qPrintable(QStringLiteral("%1, closed off every screen").arg(QLatin1String(command))))
+            << command << false;
+    }
+}
+
+void DesktopTest::analysisWindowsOpenWhereTheyWereClosed()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, onScreen);
+    const auto opened = [this] {
+        QWidget* found = nullptr;
+        for (QWidget* candidate : QApplication::topLevelWidgets())
+            if (candidate->isVisible() && candidate->parentWidget() == window.get())
+                found = candidate;
+        return found;
+    };
+    window->move(200, 150);
+    action(qPrintable(command))->trigger();
+    QWidget* first = opened();
+    QVERIFY(first);
+    const QRect room = first->screen()->availableGeometry();
+    const QPoint closedAt = onScreen ? room.topLeft() + QPoint(37, 23) : room.topLeft() - QPoint(5000, 5000);
+    first->move(closedAt);
+    QVERIFY(first->close());
+    QVERIFY(!first->isVisible());
+
+    restart();
+    window->move(200, 150);
+    action(qPrintable(command))->trigger();
+    QWidget* again = opened();
+    QVERIFY(again);
+    if (onScreen) {
+        QCOMPARE(again->pos(), closedAt);
+    } else {
+        // Where no screen could show it: over the main window, as the first time.
+        QVERIFY(again->frameGeometry().contains(window->frameGeometry().center()));
+    }
 }
 
 QTEST_MAIN(DesktopTest)
