@@ -14,8 +14,9 @@ class DizaruvadApplication : public QApplication
     Q_OBJECT
 
 public:
-    // The command line is ignored, Qt's own options included. dialogs shows the escaped
-    // exceptions; the real error box when null.
+    // Qt sees none of the command line: its own options (-style, -platform ...) are ignored, and
+    // main() reads the rest (CommandLine.h). dialogs shows the escaped exceptions; the real error
+    // box when null.
     DizaruvadApplication(int& argc, char** argv, std::shared_ptr<UserDialogs> dialogs = nullptr);
 
     bool notify(QObject* receiver, QEvent* event) override;

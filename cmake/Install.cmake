@@ -15,12 +15,15 @@ set(dizaruvad_data_dir "${PROJECT_BINARY_DIR}/data")
 # The programs.
 install(TARGETS dizaruvad dizaruvad-cli RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
-# Menu entry, icons, AppStream metadata.
+# Menu entry, MIME type, icons, AppStream metadata.
 configure_file("${PROJECT_SOURCE_DIR}/resources/dizaruvad.desktop.in" "${dizaruvad_data_dir}/dizaruvad.desktop" @ONLY)
 configure_file("${PROJECT_SOURCE_DIR}/resources/dizaruvad.metainfo.xml.in"
                "${dizaruvad_data_dir}/${DIZARUVAD_APP_ID}.metainfo.xml" @ONLY)
 install(FILES "${dizaruvad_data_dir}/dizaruvad.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES "${dizaruvad_data_dir}/${DIZARUVAD_APP_ID}.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+# The MIME type of .sim files, which the menu entry opens.
+install(FILES "${PROJECT_SOURCE_DIR}/resources/dizaruvad-mime.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/mime/packages"
+        RENAME dizaruvad.xml)
 install(FILES "${PROJECT_SOURCE_DIR}/resources/dizaruvad.svg"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
 install(FILES "${PROJECT_SOURCE_DIR}/resources/dizaruvad.png"

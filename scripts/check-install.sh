@@ -3,7 +3,8 @@
 #  1. `cmake --install` into a temporary DESTDIR puts every file where it belongs, and nothing
 #     outside DESTDIR; another prefix moves everything with it;
 #  2. the installed menu entry and AppStream metadata pass desktop-file-validate and
-#     appstreamcli validate --no-net; the installed dizaruvad-cli runs;
+#     appstreamcli validate --no-net, the MIME type of .sim files is well-formed and taken by
+#     update-mime-database, and the menu entry opens it; the installed dizaruvad-cli runs;
 #  3. `cpack -G DEB` makes dizaruvad_<version>_<arch>.deb with those files and the dependencies
 #     the window needs, and lintian finds no error and no unhardened binary in it (its warnings are
 #     printed).
@@ -26,6 +27,7 @@ installed_files=(
   bin/dizaruvad
   bin/dizaruvad-cli
   share/applications/dizaruvad.desktop
+  share/mime/packages/dizaruvad.xml
   share/icons/hicolor/scalable/apps/dizaruvad.svg
   share/icons/hicolor/32x32/apps/dizaruvad.png
   share/metainfo/$app_id.metainfo.xml
@@ -60,6 +62,9 @@ echo "check-install: cmake --install puts ${#installed_files[@]} files under DES
 # 2. The installed files pass their validators; the installed programs run.
 desktop-file-validate "$root/share/applications/dizaruvad.desktop"
 appstreamcli validate --no-net "$root/share/metainfo/$app_id.metainfo.xml"
+bash tests/packaging/check-mime-file.sh "$root/share/mime/packages/dizaruvad.xml"
+grep -qx 'MimeType=application/x-dizaruvad-sim;' "$root/share/applications/dizaruvad.desktop" ||
+  fail "the menu entry does not open the MIME type of .sim files"
 "$root/bin/dizaruvad-cli" --help >/dev/null || fail "the installed dizaruvad-cli --help fails"
 zcat "$root/share/man/man1/dizaruvad-cli.1.gz" | grep -q '^\.TH' || fail "dizaruvad-cli.1.gz is not a man page"
 bash -n "$root/share/bash-completion/completions/dizaruvad-cli" || fail "the bash completion does not parse"

@@ -11,7 +11,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
   fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n
-  desktop-file-utils appstream lintian dpkg-dev file
+  desktop-file-utils appstream lintian dpkg-dev file shared-mime-info libxml2-utils
   xvfb xauth imagemagick
 )
 

@@ -11,16 +11,22 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
+#include <QMimeData>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include "platform/AtomicFileWriter.h"
 #include "record/BatchFileName.h"
@@ -28,6 +34,7 @@
 #include "record/SimulationRun.h"
 #include "report/GameRows.h"
 #include "report/NumberText.h"
+#include "ui/DesktopMemory.h"
 #include "ui/FileErrorText.h"
 #include "ui/PlatformText.h"
 #include "ui/RowTextModel.h"
@@ -145,12 +152,24 @@ void setColumnWidths(QHeaderView* header, std::initializer_list<int> widths)
         header->resizeSection(column++, width);
 }
 
+// The first local file among what a drag brings; empty when it brings none.
+QString firstLocalFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            return url.toLocalFile();
+    return {};
+}
+
 } // namespace
 
 TMainForm::TMainForm(std::shared_ptr<UserDialogs> dialogs, QWidget* parent)
     : QMainWindow(parent)
     , ui(std::make_unique<Ui::TMainForm>())
-    , dialogs_(dialogs ? std::move(dialogs) : std::make_shared<QtUserDialogs>())
+    , dialogs_(std::make_shared<FolderRememberingDialogs>(dialogs ? std::move(dialogs)
+                                                                  : std::make_shared<QtUserDialogs>()))
     , OpenDialog(FileDialogKind::Open, *dialogs_)
     , SaveDialog(FileDialogKind::Save, *dialogs_)
     , Timer1(new QTimer(this))
@@ -163,6 +182,7 @@ TMainForm::TMainForm(std::shared_ptr<UserDialogs> dialogs, QWidget* parent)
 {
     installFontSubstitutions();
     ui->setupUi(this);
+    setAcceptDrops(true);
     setUpComponents();
     bindHandlers();
     placeWindow();
@@ -170,6 +190,16 @@ TMainForm::TMainForm(std::shared_ptr<UserDialogs> dialogs, QWidget* parent)
     analysisMenu_ = AnalysisMenu::install(
         *this, {*ui->HelpMenu, *messagePanel_, *ui->SlumpChart, *ui->SlumpChart2, *ui->KoyakuChart}, dialogs_,
         history_);
+    // The files opened or saved last, under 保存; made after the form's font was handed to its
+    // controls, so it takes it like the other menus.
+    recentMenu_ = new QMenu(QStringLiteral("最近使ったファイル(&R)"), this);
+    recentMenu_->setObjectName(QStringLiteral("RecentFilesMenu"));
+    recentMenu_->setFont(font());
+    ui->FileMenu->insertMenu(ui->FileMenu->actions().value(ui->FileMenu->actions().indexOf(ui->FileSaveMenu) + 1),
+                             recentMenu_);
+    // Read again each time it opens: another window of the program may have changed the list.
+    connect(recentMenu_, &QMenu::aboutToShow, this, &TMainForm::listRecentFiles);
+    listRecentFiles();
     Timer1Timer();
     Timer1->start();
 }
@@ -232,6 +262,10 @@ void TMainForm::bindHandlers()
     connect(ui->FileSaveMenu, &QAction::triggered, this, &TMainForm::FileSaveMenuClick);
     connect(ui->FileStartMenu, &QAction::triggered, this, &TMainForm::FileStartMenuClick);
     connect(ui->FileExitMenu, &QAction::triggered, this, &TMainForm::FileExitMenuClick);
+    // The desktop's keys for these commands. Quit is spelt out: some keyboard schemes have none.
+    ui->FileOpenMenu->setShortcut(QKeySequence::Open);
+    ui->FileSaveMenu->setShortcut(QKeySequence::Save);
+    ui->FileExitMenu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(ui->StartButton, &QPushButton::clicked, this, &TMainForm::StartButtonClic);
     connect(ui->FlevelButton, &QPushButton::clicked, this, &TMainForm::FlevelButtonClick);
     connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
@@ -429,6 +463,52 @@ void TMainForm::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
+void TMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Always a copy: a move, which a file manager may propose, would have it delete the file once
+    // the drop is taken.
+    if (busy_ || firstLocalFile(event->mimeData()).isEmpty() || !(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void TMainForm::dropEvent(QDropEvent* event)
+{
+    const QString path = firstLocalFile(event->mimeData());
+    if (busy_ || path.isEmpty() || !(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    // Read once the drop has returned to the program it came from, which an error box would
+    // otherwise hold up.
+    QMetaObject::invokeMethod(
+        this, [this, path] { openFile(path); }, Qt::QueuedConnection);
+}
+
+void TMainForm::listRecentFiles()
+{
+    // Later: the entry chosen may be the one whose signal opens the file and lists them anew.
+    for (QAction* old : recentMenu_->actions()) {
+        recentMenu_->removeAction(old);
+        old->deleteLater();
+    }
+    const QStringList files = recentFiles();
+    int number = 0;
+    for (const QString& file : files) {
+        QString shown = file;
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* entry = recentMenu_->addAction(QStringLiteral("&%1 %2").arg(++number).arg(shown));
+        entry->setData(file);
+        connect(entry, &QAction::triggered, this, [this, file] { openFile(file); });
+    }
+    recentMenu_->menuAction()->setEnabled(!files.isEmpty());
+}
+
 void TMainForm::RunBatchSimulation()
 {
     if (!SaveDialog.execute(this)) {
@@ -560,17 +640,35 @@ void TMainForm::FileOpenMenuClick()
     const CommandScope scope(busy_);
     if (!OpenDialog.execute(this))
         return;
+    readFileAndShow(OpenDialog.fileName());
+}
 
+bool TMainForm::openFile(const QString& path)
+{
+    if (busy_)
+        return false;
+    const CommandScope scope(busy_);
+    readFileAndShow(path);
+    return true;
+}
+
+void TMainForm::readFileAndShow(const QString& path)
+{
     ui->StartButton->setEnabled(false);
     setMessage(kReading);
     try {
-        SimFileContents contents = readSimFile(localPath(OpenDialog.fileName()), {0, availableMemory_});
+        SimFileContents contents = readSimFile(localPath(path), {0, availableMemory_});
         history_ = std::make_shared<PlayHistory>(std::move(contents.history));
         ui->FlevelComboBox->setEditText(QString::number(contents.setting));
         ui->PlayNumEdit->setText(QString::number(contents.playCount));
         ShowResults();
         setMessage(kReadDone);
+        rememberRecentFile(path);
     } catch (const SimFileError& error) {
+        // A file that cannot be read as a run leaves the recent files; one that found the memory
+        // short stays.
+        if (error.kind() != SimFileError::Kind::NotEnoughMemory)
+            forgetRecentFile(path);
         switch (error.kind()) {
         case SimFileError::Kind::CannotOpen:
         case SimFileError::Kind::ReadFailed:
@@ -596,6 +694,7 @@ void TMainForm::FileOpenMenuClick()
         showError(kOutOfMemory);
         setMessage(kReadAborted);
     }
+    listRecentFiles();
     ui->StartButton->setEnabled(true);
 }
 
@@ -616,6 +715,8 @@ void TMainForm::FileSaveMenuClick()
     try {
         writeSimFile(localPath(SaveDialog.fileName()), setting, games, *history_);
         setMessage(kSaved);
+        rememberRecentFile(SaveDialog.fileName());
+        listRecentFiles();
     } catch (const FileWriteError& error) {
         showError(kSaveFailed + QLatin1Char('\n') + fileErrorDetails(error));
         setMessage(kSaveFailedStatus);

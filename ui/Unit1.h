@@ -17,7 +17,10 @@
 
 class AnalysisMenu;
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
+class QMenu;
 class QTimer;
 class RowTextModel;
 class TAboutBox;
@@ -36,7 +39,8 @@ public:
     // Memory the program can still take, in bytes; nothing when unknown.
     using MemorySource = std::function<std::optional<std::uint64_t>()>;
 
-    // dialogs answers the error box and the file dialogs; the real Qt dialogs when null.
+    // dialogs answers the error box and the file dialogs; the real Qt dialogs when null. Its file
+    // dialogs start in the folder used last (FolderRememberingDialogs).
     explicit TMainForm(std::shared_ptr<UserDialogs> dialogs = nullptr, QWidget* parent = nullptr);
     ~TMainForm() override;
 
@@ -52,6 +56,11 @@ public:
     QString ResultListViewData(int row, int column) const;
     // The texts of bonus row `row`: "PLAY数", "PLAY数2", "絵柄", "獲得メダル".
     QString bonusRowText(int row, int column) const;
+
+    // Opens the .sim file at path as ファイル → 開く opens the file its dialog chose: the same
+    // checks, error texts and messages. The command line, a drop and the recent files come this
+    // way. Refused, as 開く is, while a command works (a run plays): false then.
+    bool openFile(const QString& path);
 
 public slots:
     void FileStartMenuClick();
@@ -79,6 +88,10 @@ protected:
     // A run that plays when the window closes is stopped: it ends within a few milliseconds and is
     // neither shown nor written.
     void closeEvent(QCloseEvent* event) override;
+    // A file dropped on the window is opened; a drag that brings no local file, or comes while a
+    // command works, is refused.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void setUpComponents();
@@ -90,6 +103,10 @@ private:
     // them played.
     bool RunSimulation(std::int32_t runsBefore = 0, std::int32_t runsInAll = 1);
     void RunBatchSimulation();
+    // Reads the file at path and shows its run, or says why it cannot.
+    void readFileAndShow(const QString& path);
+    // Lists the recent files in ファイル → 最近使ったファイル, as the settings keep them now.
+    void listRecentFiles();
     void ShowResults();
     void clearResults();
 
@@ -116,6 +133,7 @@ private:
     RowTextModel* bonusListModel_;
     MemorySource availableMemory_;
     AnalysisMenu* analysisMenu_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
 
     Slot slot_;
     // The play history of the latest run or file. The report shares the one on display: a single

@@ -4,6 +4,10 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <utility>
+
+#include "ui/DesktopMemory.h"
+
 QString withNumbersKeptWithUnits(const QString& text)
 {
     // Line breaking may split "1回" or "20円" between the number and its unit, as it may
@@ -28,9 +32,29 @@ void QtUserDialogs::showError(QWidget* parent, const QString& message)
     box.exec();
 }
 
-std::optional<QString> QtUserDialogs::chooseFile(QWidget* parent, FileDialogKind kind, const QString& fileName,
-                                                 const QString& filter)
+FolderRememberingDialogs::FolderRememberingDialogs(std::shared_ptr<UserDialogs> other) : other_(std::move(other)) {}
+
+void FolderRememberingDialogs::showError(QWidget* parent, const QString& message)
 {
+    other_->showError(parent, message);
+}
+
+std::optional<QString> FolderRememberingDialogs::askForFile(QWidget* parent, const FileRequest& request)
+{
+    FileRequest asked = request;
+    if (asked.folder.isEmpty())
+        asked.folder = rememberedFolder();
+    std::optional<QString> chosen = other_->askForFile(parent, asked);
+    if (chosen && !chosen->isEmpty())
+        rememberFolderOf(*chosen);
+    return chosen;
+}
+
+std::optional<QString> QtUserDialogs::askForFile(QWidget* parent, const FileRequest& request)
+{
+    const FileDialogKind kind = request.kind;
+    const QString& fileName = request.fileName;
+    const QString& filter = request.filter;
     QFileDialog dialog(parent);
     // Qt's own dialog, in the program's Japanese whatever the desktop's dialogs would speak.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -46,11 +70,14 @@ std::optional<QString> QtUserDialogs::chooseFile(QWidget* parent, FileDialogKind
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
     }
-    // A wildcard name such as the initial "*.sim" stands in the name box as it is; a real name
-    // is offered with its folder.
+    // A wildcard name such as the initial "*.sim" stands in the name box as it is, in the folder
+    // asked for; a real name is offered with its own folder.
     const bool isPattern = fileName.contains(QLatin1Char('*')) || fileName.contains(QLatin1Char('?'));
-    if (isPattern)
+    if (isPattern) {
+        if (!request.folder.isEmpty())
+            dialog.setDirectory(request.folder);
         dialog.selectFile(fileName);
+    }
     else if (!fileName.isEmpty())
         dialog.selectFile(QFileInfo(fileName).absoluteFilePath());
     if (dialog.exec() != QDialog::Accepted)

@@ -14,12 +14,7 @@
 class ScriptedDialogs final : public UserDialogs
 {
 public:
-    struct FileRequest
-    {
-        FileDialogKind kind;
-        QString fileName;
-        QString filter;
-    };
+    using FileRequest = ::FileRequest;
 
     // The next file dialog chooses path.
     void choose(const QString& path) { answers_.emplace_back(path); }
@@ -28,10 +23,9 @@ public:
 
     void showError(QWidget*, const QString& message) override { errors.append(message); }
 
-    std::optional<QString> chooseFile(QWidget*, FileDialogKind kind, const QString& fileName,
-                                      const QString& filter) override
+    std::optional<QString> askForFile(QWidget*, const FileRequest& request) override
     {
-        requests.push_back({kind, fileName, filter});
+        requests.push_back(request);
         if (answers_.empty()) {
             unscripted = true;
             return std::nullopt;

@@ -27,9 +27,12 @@ class WindowTest : public QObject
 protected:
     void openWindow(unsigned seed)
     {
-        // The settings the program keeps (the analysis prior) go to a test folder, emptied, never
-        // the user's.
+        // The settings the program keeps (the analysis prior, the dialogs' folder, the recent files,
+        // the windows' places) go to a folder of this test process, emptied: never the user's, and
+        // never that of another test running beside it.
         QStandardPaths::setTestModeEnabled(true);
+        static const QTemporaryDir settingsFolder;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
         QSettings(QStringLiteral("Dizaruvad"), QStringLiteral("Dizaruvad")).clear();
         dialogs = std::make_shared<ScriptedDialogs>();
         window = std::make_unique<TMainForm>(dialogs);

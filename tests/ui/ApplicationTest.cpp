@@ -19,6 +19,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
@@ -123,6 +124,29 @@ private slots:
             QVERIFY2(texts.contains(japanese), qPrintable(texts.join(QLatin1Char('|'))));
     }
 
+    // Asked to start in a folder, the dialog opens there, the pattern in its name box.
+    void fileDialogStartsInTheFolderAsked()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QString shownFolder;
+        QStringList nameBoxes;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            shownFolder = dialog->directory().absolutePath();
+            for (const QLineEdit* box : dialog->findChildren<QLineEdit*>())
+                if (box->isVisible())
+                    nameBoxes << box->text();
+            dialog->reject();
+        });
+        QtUserDialogs dialogs;
+        const FileRequest request{FileDialogKind::Open, FileDialog::kInitialFileName, FileDialog::kFilter, folder.path()};
+        QVERIFY(!dialogs.askForFile(nullptr, request));
+        QCOMPARE(shownFolder, QDir(folder.path()).absolutePath());
+        QVERIFY2(nameBoxes.contains(QStringLiteral("*.sim")), qPrintable(nameBoxes.join(QLatin1Char('|'))));
+    }
+
     // Wrapped at any width, the error box never parts a number from its unit ("1" / "回").
     void errorBoxKeepsNumbersWithTheirUnits()
     {
@@ -209,6 +233,8 @@ private:
 
 int main(int argc, char* argv[])
 {
+    // What Qt's file dialog keeps goes to a test folder, never the user's.
+    QStandardPaths::setTestModeEnabled(true);
     auto dialogs = std::make_shared<ScriptedDialogs>();
     // Qt's own options, as a user could type them after the program's name.
     char reverse[] = "-reverse";

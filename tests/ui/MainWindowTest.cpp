@@ -434,16 +434,18 @@ void MainWindowTest::menusCarryTheirCaptions_data()
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("shortcut");
 
-    QTest::newRow("FileOpenMenu") << "FileMenu" << 0 << "開く(&O)" << true;
-    QTest::newRow("FileSaveMenu") << "FileMenu" << 1 << "保存(&S)" << false;
-    QTest::newRow("FileStartMenu") << "FileMenu" << 3 << "開始(&G)" << true;
-    QTest::newRow("FileExitMenu") << "FileMenu" << 4 << "終了(&X)" << true;
-    QTest::newRow("HelpAboutMenu") << "HelpMenu" << 0 << "バージョン情報(&A)" << true;
-    QTest::newRow("HelpManMenu") << "HelpMenu" << 1 << "取扱説明書(&C)" << true;
-    QTest::newRow("JWord1") << "HelpMenu" << 2 << "JWordのインストール" << true;
-    QTest::newRow("N3") << "HelpMenu" << 4 << "ホームページ" << true;
-    QTest::newRow("N4") << "HelpMenu" << 5 << "広告" << true;
+    QTest::newRow("FileOpenMenu") << "FileMenu" << 0 << "開く(&O)" << true << "Ctrl+O";
+    QTest::newRow("FileSaveMenu") << "FileMenu" << 1 << "保存(&S)" << false << "Ctrl+S";
+    // 最近使ったファイル comes between 保存 and the separator.
+    QTest::newRow("FileStartMenu") << "FileMenu" << 4 << "開始(&G)" << true << "";
+    QTest::newRow("FileExitMenu") << "FileMenu" << 5 << "終了(&X)" << true << "Ctrl+Q";
+    QTest::newRow("HelpAboutMenu") << "HelpMenu" << 0 << "バージョン情報(&A)" << true << "";
+    QTest::newRow("HelpManMenu") << "HelpMenu" << 1 << "取扱説明書(&C)" << true << "";
+    QTest::newRow("JWord1") << "HelpMenu" << 2 << "JWordのインストール" << true << "";
+    QTest::newRow("N3") << "HelpMenu" << 4 << "ホームページ" << true << "";
+    QTest::newRow("N4") << "HelpMenu" << 5 << "広告" << true << "";
 }
 
 void MainWindowTest::menusCarryTheirCaptions()
@@ -452,17 +454,18 @@ void MainWindowTest::menusCarryTheirCaptions()
     QFETCH(int, position);
     QFETCH(QString, caption);
     QFETCH(bool, enabled);
+    QFETCH(QString, shortcut);
 
     const QMenu* owner = part<QMenu>(qPrintable(menu));
     QCOMPARE(owner->title(),
              menu == QStringLiteral("FileMenu") ? QStringLiteral("ファイル(&F)") : QStringLiteral("ヘルプ(&H)"));
-    const int separator = menu == QStringLiteral("FileMenu") ? 2 : 3;
+    const int separator = 3;
     QVERIFY(owner->actions().at(separator)->isSeparator());
     const QAction* item = owner->actions().at(position);
     QCOMPARE(item->objectName(), QString::fromLatin1(QTest::currentDataTag()));
     QCOMPARE(item->text(), caption);
     QCOMPARE(item->isEnabled(), enabled);
-    QVERIFY(item->shortcut().isEmpty());
+    QCOMPARE(item->shortcut().toString(QKeySequence::PortableText), shortcut);
     // The analysis menu sits between the two.
     QCOMPARE(part<QMenuBar>("MainMenu")->actions(),
              QList<QAction*>({part<QMenu>("FileMenu")->menuAction(), part<QMenu>("AnalysisMenu")->menuAction(),

@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QSettings>
 
+#include "ui/DesktopMemory.h"
 #include "ui/UserDialogs.h"
 #include "ui/analysis/AnalysisText.h"
 
@@ -126,7 +126,7 @@ void PriorEditor::takeEdits()
 SettingPrior PriorEditor::savedPrior()
 {
     const QString text =
-        QSettings(QStringLiteral("Dizaruvad"), QStringLiteral("Dizaruvad")).value(kSettingsKey).toString();
+        programSettings().value(kSettingsKey).toString();
     const QStringList items = text.split(QLatin1Char(','));
     if (items.size() != 6)
         return kUniform;
@@ -142,7 +142,7 @@ SettingPrior PriorEditor::savedPrior()
 
 void PriorEditor::savePrior(const SettingPrior& prior)
 {
-    QSettings(QStringLiteral("Dizaruvad"), QStringLiteral("Dizaruvad")).setValue(kSettingsKey, priorText(prior));
+    programSettings().setValue(kSettingsKey, priorText(prior));
 }
 
 QString PriorEditor::priorText(const SettingPrior& prior)

@@ -20,6 +20,7 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -189,6 +190,8 @@ private slots:
 int main(int argc, char* argv[])
 {
     TimingApplication application(argc, argv);
+    // What the windows keep (where they were closed) goes to a test folder, never the user's.
+    QStandardPaths::setTestModeEnabled(true);
     ResponsivenessTest test;
     return QTest::qExec(&test, argc, argv);
 }
