@@ -400,9 +400,15 @@ TEST_F(CliProcessTest, InterruptDuringTheStatsCsvLeavesTheOldFile)
     const std::string csv = work("runs.csv");
     for (const int signalNumber : {SIGINT, SIGTERM}) {
         std::ofstream(csv) << "old";
-        // Runs of one game are played in moments; their CSV file takes over 100 MB.
+        // Runs of one game are played in moments; their CSV file takes over 100 MB (25 MB under
+        // AddressSanitizer, which plays the runs many times slower and writes slower too).
+#if defined(__SANITIZE_ADDRESS__)
+        const char* runs = "1000000";
+#else
+        const char* runs = "4000000";
+#endif
         const pid_t child =
-            start({"stats", "--games", "1", "--runs", "4000000", "--seed", "1", "--quiet", "--csv", csv}, "/dev/null");
+            start({"stats", "--games", "1", "--runs", runs, "--seed", "1", "--quiet", "--csv", csv}, "/dev/null");
         ASSERT_GT(child, 0);
         // The signal comes once the runs are played and the CSV rows are being written.
         bool writing = false;
