@@ -7,11 +7,12 @@
 
 #include "analysis/AnalysisErrors.h"
 #include "analysis/StudentT.h"
+#include "model/MachineNumbers.h"
 
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr std::int64_t kYenPerMedal = 20;
+using machine::kYenPerMedal;
 
 // a + b, or AnalysisInputError naming what was summed when it does not fit in 64 bits.
 std::int64_t checkedAdd(std::int64_t a, std::int64_t b, const char* what)

@@ -11,7 +11,7 @@ namespace {
 
 using namespace machine;
 
-constexpr double kYenPerMedal = 20;
+using machine::kYenPerMedal;
 
 // The chance of drawing a lottery weight: each value 0 to 65535 is one equally likely outcome.
 constexpr double chance(int weight)

@@ -14,11 +14,12 @@
 #include "cli/JsonText.h"
 #include "cli/OptionValues.h"
 #include "cli/TextTable.h"
+#include "model/MachineNumbers.h"
 #include "platform/AtomicFileWriter.h"
 
 namespace {
 
-constexpr std::int64_t kYenPerMedal = 20;
+using machine::kYenPerMedal;
 // Balances less likely than this are left out of the CSV: below the rounding of the sums.
 constexpr double kSmallestListed = 1e-15;
 // The CSV is handed on in pieces of about this size.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 namespace machine {
 
@@ -23,6 +24,9 @@ inline constexpr std::array<std::array<int, 2>, kSettingCount> kBonusWeights = {
 }};
 // BIG small-win games: cherry, Sansyaku, Mascot, JAC-in; covers all 65536 lottery values.
 inline constexpr std::array<int, 4> kBigGameWeights = {40, 64, 54432, 11000};
+
+// The price of a medal: every balance shown in yen is its balance in medals times this.
+inline constexpr std::int64_t kYenPerMedal = 20;
 
 inline constexpr int kBet = 3;
 inline constexpr int kJacGamePayout = 14;

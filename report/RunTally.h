@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/MachineNumbers.h"
 #include "platform/LargePages.h"
 #include "record/PlayRecord.h"
 #include "report/BonusRows.h"
@@ -65,8 +66,8 @@ public:
     std::int64_t resultCount(std::int32_t code) const;
     std::int64_t bigCount() const;
     std::int64_t regCount() const;
-    // 20 yen per medal, in 64 bits so that no medal balance overflows.
-    std::int64_t yenBalance() const { return std::int64_t{20} * lastMedals_; }
+    // In 64 bits, so that no medal balance overflows.
+    std::int64_t yenBalance() const { return machine::kYenPerMedal * lastMedals_; }
 
     // Three lines joined by LF: bonus counts, bonus probabilities, balance in yen.
     std::string summaryText() const;

@@ -1,9 +1,10 @@
 #include "ui/analysis/BalanceHistogram.h"
+#include "model/MachineNumbers.h"
 
 #include <algorithm>
 
 namespace {
-constexpr std::int64_t kYenPerMedal = 20;
+using machine::kYenPerMedal;
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b)
 {

@@ -1,4 +1,5 @@
 #include "ui/analysis/DistributionLines.h"
+#include "model/MachineNumbers.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,7 +7,7 @@
 
 namespace {
 
-constexpr std::int64_t kYenPerMedal = 20;
+using machine::kYenPerMedal;
 // Most points a line is drawn with: neighbouring balances are averaged in groups beyond that.
 constexpr std::int64_t kMostPoints = 800;
 // The lines show the balances where some distribution reaches this share of its peak.

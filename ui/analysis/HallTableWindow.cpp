@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "analysis/AnalysisErrors.h"
+#include "model/MachineNumbers.h"
 #include "report/NumberText.h"
 #include "ui/FileErrorText.h"
 #include "ui/UserDialogs.h"
@@ -32,7 +33,7 @@ namespace {
 constexpr int kSortKeyRole = Qt::UserRole;
 // The text a count cell held last, put back when a typed one is refused.
 constexpr int kAcceptedTextRole = Qt::UserRole + 1;
-constexpr double kYenPerMedal = 20;
+using machine::kYenPerMedal;
 
 const QString kCsvFilter = QStringLiteral("CSVファイル (*.csv)");
 const QString kPasteRefused =

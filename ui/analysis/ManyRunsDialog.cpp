@@ -24,6 +24,7 @@
 
 #include "analysis/AnalysisErrors.h"
 #include "analysis/CsvFiles.h"
+#include "model/MachineNumbers.h"
 #include "report/NumberText.h"
 #include "ui/UserDialogs.h"
 #include "ui/analysis/AnalysisText.h"
@@ -34,7 +35,7 @@
 namespace {
 
 constexpr int kPollIntervalMs = 50;
-constexpr std::int64_t kYenPerMedal = 20;
+using machine::kYenPerMedal;
 // Most points the exact line is drawn with; more bins are averaged in groups.
 constexpr std::size_t kMostExactPoints = 2000;
 // The chart widens beyond the runs' bins to where the exact line falls below this share of its peak.

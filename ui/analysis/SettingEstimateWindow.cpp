@@ -20,6 +20,7 @@
 
 #include "analysis/AnalysisErrors.h"
 #include "analysis/Theory.h"
+#include "model/MachineNumbers.h"
 #include "report/NumberText.h"
 #include "ui/analysis/AnalysisText.h"
 #include "ui/analysis/CopyableTable.h"
@@ -31,7 +32,7 @@ namespace {
 
 enum Column { BigOdds, RegOdds, BonusOdds, Posterior, PayoutRate, ColumnCount };
 
-constexpr int kYenPerMedal = 20;
+using machine::kYenPerMedal;
 constexpr int kDefaultNextGames = 2000;
 
 const QString kNote = QStringLiteral("まだ表示中の結果がありません。\n"

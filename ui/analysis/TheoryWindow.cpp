@@ -26,6 +26,7 @@
 
 #include "analysis/BalanceDistribution.h"
 #include "analysis/Theory.h"
+#include "model/MachineNumbers.h"
 #include "report/NumberText.h"
 #include "ui/analysis/AnalysisText.h"
 #include "ui/analysis/CopyableTable.h"
@@ -67,7 +68,7 @@ enum DistributionColumn {
     DistributionColumnCount
 };
 
-constexpr std::int64_t kYenPerMedal = 20;
+using machine::kYenPerMedal;
 constexpr std::int64_t kDefaultGames = 8000;
 // Up to this many games the six distributions take a few milliseconds and are drawn at once;
 // beyond, up to seconds: they are worked out on a thread of their own.
