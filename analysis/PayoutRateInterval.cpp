@@ -2,13 +2,12 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
+#include "analysis/NotANumber.h"
 #include "analysis/StudentT.h"
 
 PayoutRateInterval payoutRateInterval(std::span<const RunRow> rows)
 {
-    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     PayoutRateInterval interval;
     std::int64_t bet = 0;
     std::int64_t payout = 0;

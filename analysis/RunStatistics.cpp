@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string>
 
 #include "analysis/AnalysisErrors.h"
+#include "analysis/NotANumber.h"
 #include "analysis/StudentT.h"
 #include "model/MachineNumbers.h"
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 using machine::kYenPerMedal;
 
 // a + b, or AnalysisInputError naming what was summed when it does not fit in 64 bits.

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+
+#include "analysis/NotANumber.h"
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kPi = 3.141592653589793238462643383279502884;
 // The two-sided 95 % quantile of the standard normal distribution.
 constexpr double kNormal975 = 1.959963984540054;

@@ -2,6 +2,7 @@
 // writer and reader, the same refusals, and nothing left behind by an unfinished write.
 #include "record/SimFile.h"
 #include "tests/common/ScratchFolder.h"
+#include "tests/record/SampleRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Kind = SimFileError::Kind;
-
-PlayRecord sampleRecord(std::int32_t i)
-{
-    return {i * 7 + 1, -i * 3, i / 2 + 1, i % 7, i % 8, i % 31, -(i % 25) - 1};
-}
 
 std::vector<PlayRecord> sampleRecords(std::int32_t count)
 {

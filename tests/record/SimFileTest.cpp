@@ -1,5 +1,6 @@
 #include "record/SimFile.h"
 #include "platform/SystemErrorText.h"
+#include "tests/record/SampleRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -54,13 +55,6 @@ PlayHistory historyOf(std::initializer_list<PlayRecord> records)
     for (const PlayRecord& record : records)
         history.append(record);
     return history;
-}
-
-// Every field different from its neighbours and from the record before, so swapped or shifted
-// fields show.
-PlayRecord sampleRecord(std::int32_t i)
-{
-    return {i * 7 + 1, -i * 3, i / 2 + 1, i % 7, i % 8, i % 31, -(i % 25) - 1};
 }
 
 PlayHistory sampleHistory(std::int32_t records)

@@ -19,7 +19,7 @@ using namespace reportfixtures;
 // Records of any shape: stretches of normal games and of bonus games of any length, gaps of 1
 // with and without a bonus before them, bonuses won anywhere, game numbers that now and then go
 // down or start below 0.
-std::vector<PlayRecord> craftedRecords(unsigned seed, std::size_t count)
+std::vector<PlayRecord> recordsOfAnyShape(unsigned seed, std::size_t count)
 {
     std::mt19937 random(seed);
     const auto chance = [&random](int percent) { return static_cast<int>(random() % 100) < percent; };
@@ -77,7 +77,7 @@ void expectScanAnywhereSplit(std::span<const PlayRecord> records, const char* wh
 TEST(SlumpLineScanner, CraftedRecordsSplitAnywhere)
 {
     for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
-        const std::vector<PlayRecord> records = craftedRecords(seed, 1000);
+        const std::vector<PlayRecord> records = recordsOfAnyShape(seed, 1000);
         expectScanAnywhereSplit(records, "crafted");
     }
 }

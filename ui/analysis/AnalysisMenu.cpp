@@ -22,7 +22,6 @@
 
 namespace {
 
-const QString kCsvFilter = QStringLiteral("CSVファイル (*.csv)");
 const QString kPngFilter = QStringLiteral("PNG画像 (*.png)");
 const QString kCsvSaved = QStringLiteral("CSVファイルに出力完了");
 const QString kCsvFailed = QStringLiteral("CSVファイルに出力できませんでした。");

@@ -9,7 +9,7 @@
 
 namespace {
 
-enum Column { Machine, Games, Big, Reg };
+enum PastedColumn { Machine, Games, Big, Reg };
 
 // Header names, compared after halfWidth(), lower case and without blanks.
 const QStringList kNames[] = {

@@ -35,7 +35,6 @@ constexpr int kSortKeyRole = Qt::UserRole;
 constexpr int kAcceptedTextRole = Qt::UserRole + 1;
 using machine::kYenPerMedal;
 
-const QString kCsvFilter = QStringLiteral("CSVファイル (*.csv)");
 const QString kPasteRefused =
     QStringLiteral("貼り付けられませんでした。次のセルを読めません(行は貼り付けたデータの行):");
 const QString kCountRefused = QStringLiteral("%1行目の%2「%3」は、0以上の整数にしてください。");

@@ -44,7 +44,6 @@ constexpr double kExactShownShare = 0.005;
 const QString kPlayCountTooSmall = QStringLiteral("Play数は、1以上にしてください。");
 const QString kRunCountOutOfRange = QStringLiteral("試行回数は、1以上%1以下にしてください。");
 const QString kBadSeed = QStringLiteral("シードは、空欄か、0以上4294967295以下の整数にしてください。");
-const QString kCsvFilter = QStringLiteral("CSVファイル (*.csv)");
 const QString kPngFilter = QStringLiteral("PNG画像 (*.png)");
 const QString kNothingToSave = QStringLiteral("保存する多数回シミュレーションの結果がありません。");
 const QString kCsvFailed = QStringLiteral("CSVファイルに保存できませんでした。");

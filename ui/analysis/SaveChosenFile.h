@@ -10,6 +10,9 @@
 class QWidget;
 class UserDialogs;
 
+// The file type every dialog of a CSV file offers.
+inline const QString kCsvFilter = QStringLiteral("CSVファイル (*.csv)");
+
 enum class SaveOutcome { Cancelled, Saved, Failed };
 
 // Asks where to save, offering fileName, which then keeps the choice for the next time; writes the
