@@ -18,7 +18,7 @@ timeout=${FUZZ_TIMEOUT:-30}
 harnesses=${FUZZ_HARNESSES:-sim_report numbers cli summarize sim_commands}
 jobs=${FUZZ_JOBS:-$(nproc)}
 
-cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=ON
 cmake --build build-fuzz
 
 mkdir -p build-fuzz/artifacts
