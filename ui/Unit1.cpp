@@ -163,6 +163,16 @@ QString firstLocalFile(const QMimeData* data)
     return {};
 }
 
+// The file a drop would open: the first local file it brings, when the window is idle and the drop
+// may be a copy; empty otherwise. Always a copy: a move, which a file manager may propose, would
+// have it delete the file once the drop is taken.
+QString droppableFile(const QDropEvent& event, bool busy)
+{
+    if (busy || !(event.possibleActions() & Qt::CopyAction))
+        return {};
+    return firstLocalFile(event.mimeData());
+}
+
 } // namespace
 
 TMainForm::TMainForm(std::shared_ptr<UserDialogs> dialogs, QWidget* parent)
@@ -465,9 +475,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event)
 {
-    // Always a copy: a move, which a file manager may propose, would have it delete the file once
-    // the drop is taken.
-    if (busy_ || firstLocalFile(event->mimeData()).isEmpty() || !(event->possibleActions() & Qt::CopyAction)) {
+    if (droppableFile(*event, busy_).isEmpty()) {
         event->ignore();
         return;
     }
@@ -477,8 +485,8 @@ void TMainForm::dragEnterEvent(QDragEnterEvent* event)
 
 void TMainForm::dropEvent(QDropEvent* event)
 {
-    const QString path = firstLocalFile(event->mimeData());
-    if (busy_ || path.isEmpty() || !(event->possibleActions() & Qt::CopyAction)) {
+    const QString path = droppableFile(*event, busy_);
+    if (path.isEmpty()) {
         event->ignore();
         return;
     }
