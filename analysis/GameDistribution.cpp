@@ -13,15 +13,6 @@ namespace {
 
 using namespace machine;
 
-constexpr double chance(int weight)
-{
-    return static_cast<double>(weight) / kLotteryValues;
-}
-
-// Indices into the machine's lottery tables.
-constexpr std::size_t kCherry = 0, kYama = 1, kSansyaku = 2, kReplay = 3;              // kKoyakuWeights
-constexpr std::size_t kBigCherry = 0, kBigSansyaku = 1, kBigMascot = 2, kBigJacIn = 3; // kBigGameWeights
-
 // Net medals of a BIG range over [kBigLowest, kBigHighest]: every small-win game pays nothing, or
 // three take a JAC-in and the others a Mascot.
 constexpr int kAcceptedJacInNet = kBonusWinPayout + kJacGamesPerSet * kJacGamePayout - kBet;
@@ -73,14 +64,14 @@ double IntegerDistribution::secondMoment() const
 
 IntegerDistribution bigNetMedals()
 {
-    const double pJacIn = chance(kBigGameWeights[kBigJacIn]);
+    const double pJacIn = lotteryChance(kBigGameWeights[kBigJacIn]);
     // The other draws of a small-win game, each with its net medals; a cherry pays 2 or 4 on a
     // fair coin.
     const std::array<std::pair<double, int>, 4> others = {{
-        {chance(kBigGameWeights[kBigCherry]) / 2, kBigGamePayout[0] - kBet},
-        {chance(kBigGameWeights[kBigCherry]) / 2, kBigGamePayout[1] - kBet},
-        {chance(kBigGameWeights[kBigSansyaku]), kBigGamePayout[2] - kBet},
-        {chance(kBigGameWeights[kBigMascot]), kBigGamePayout[3] - kBet},
+        {lotteryChance(kBigGameWeights[kBigCherry]) / 2, kBigGamePayout[0] - kBet},
+        {lotteryChance(kBigGameWeights[kBigCherry]) / 2, kBigGamePayout[1] - kBet},
+        {lotteryChance(kBigGameWeights[kBigSansyaku]), kBigGamePayout[2] - kBet},
+        {lotteryChance(kBigGameWeights[kBigMascot]), kBigGamePayout[3] - kBet},
     }};
 
     // reach[j]: the distribution of the net so far over the BIGs that play small-win game k with
@@ -122,15 +113,15 @@ NormalGameDistribution normalGameDistribution(int setting)
     if (setting < 1 || setting > kSettingCount)
         throw AnalysisInputError("setting " + std::to_string(setting) + " is not 1 to 6");
     const auto& bonus = kBonusWeights[static_cast<std::size_t>(setting - 1)];
-    const double pBig = chance(bonus[0]);
-    const double pReg = chance(bonus[1]);
+    const double pBig = lotteryChance(bonus[0]);
+    const double pReg = lotteryChance(bonus[1]);
     // The small-win lottery is drawn only when the bonus lottery gave nothing.
     const double noBonus = 1 - pBig - pReg;
     const IntegerDistribution big = bigNetMedals();
     constexpr int kRegPayout = kBonusWinPayout + kRegGames * kJacGamePayout;
 
     NormalGameDistribution game;
-    game.replay = noBonus * chance(kKoyakuWeights[kReplay]);
+    game.replay = noBonus * lotteryChance(kKoyakuWeights[kReplay]);
     IntegerDistribution& pays = game.payoutWithoutReplay;
     // A BIG can lose more than the 15 medals its winning game pays.
     pays.first = std::min<std::int64_t>(0, kBonusWinPayout + big.first);
@@ -140,10 +131,10 @@ NormalGameDistribution normalGameDistribution(int setting)
     };
     double smallWins = 0;
     const std::array<std::pair<double, int>, 4> wins = {{
-        {noBonus * chance(kKoyakuWeights[kCherry]) / 2, kNormalPayout[NormalCherry2]},
-        {noBonus * chance(kKoyakuWeights[kCherry]) / 2, kNormalPayout[NormalCherry4]},
-        {noBonus * chance(kKoyakuWeights[kYama]), kNormalPayout[NormalYama]},
-        {noBonus * chance(kKoyakuWeights[kSansyaku]), kNormalPayout[NormalSansyaku]},
+        {noBonus * lotteryChance(kKoyakuWeights[kCherry]) / 2, kNormalPayout[NormalCherry2]},
+        {noBonus * lotteryChance(kKoyakuWeights[kCherry]) / 2, kNormalPayout[NormalCherry4]},
+        {noBonus * lotteryChance(kKoyakuWeights[kYama]), kNormalPayout[NormalYama]},
+        {noBonus * lotteryChance(kKoyakuWeights[kSansyaku]), kNormalPayout[NormalSansyaku]},
     }};
     for (const auto& [probability, payout] : wins) {
         add(payout, probability);

@@ -13,15 +13,6 @@ using namespace machine;
 
 using machine::kYenPerMedal;
 
-// The chance of drawing a lottery weight: each value 0 to 65535 is one equally likely outcome.
-constexpr double chance(int weight)
-{
-    return static_cast<double>(weight) / kLotteryValues;
-}
-
-// The machine's indices into its lottery tables.
-constexpr std::size_t kCherry = 0, kYama = 1, kSansyaku = 2, kReplay = 3;              // kKoyakuWeights
-constexpr std::size_t kBigCherry = 0, kBigSansyaku = 1, kBigMascot = 2, kBigJacIn = 3; // kBigGameWeights
 static_assert(kNormalPayout[NormalBig] == kBonusWinPayout && kNormalPayout[NormalReg] == kBonusWinPayout);
 
 // The BIG as a Markov chain over (small-win game k, JAC-ins accepted j): reach[k][j] is the
@@ -29,7 +20,7 @@ static_assert(kNormalPayout[NormalBig] == kBonusWinPayout && kNormalPayout[Norma
 // game moves the chain to (k + 1, j) or (k + 1, j + 1), or ends the BIG.
 BigTheory solveBig()
 {
-    const double pJacIn = chance(kBigGameWeights[kBigJacIn]);
+    const double pJacIn = lotteryChance(kBigGameWeights[kBigJacIn]);
     // Expected medals of a small-win game whose draw is not a JAC-in, after the bet: the cherry
     // pays one of its two payouts on a fair coin.
     const double cherryPayout = (kBigGamePayout[0] + kBigGamePayout[1]) / 2.0;
@@ -78,16 +69,16 @@ SettingTheory solveSetting(int setting, const BigTheory& big, const RegTheory& r
     SettingTheory theory;
     theory.setting = setting;
     const auto& bonus = kBonusWeights[static_cast<std::size_t>(setting - 1)];
-    theory.bigProbability = chance(bonus[0]);
-    theory.regProbability = chance(bonus[1]);
+    theory.bigProbability = lotteryChance(bonus[0]);
+    theory.regProbability = lotteryChance(bonus[1]);
     // The small-win lottery is drawn only when the bonus lottery gave nothing.
     const double noBonus = 1 - theory.bigProbability - theory.regProbability;
     SmallWinProbabilities& wins = theory.smallWins;
-    wins.cherry2 = noBonus * chance(kKoyakuWeights[kCherry]) / 2;
+    wins.cherry2 = noBonus * lotteryChance(kKoyakuWeights[kCherry]) / 2;
     wins.cherry4 = wins.cherry2;
-    wins.yama = noBonus * chance(kKoyakuWeights[kYama]);
-    wins.sansyaku = noBonus * chance(kKoyakuWeights[kSansyaku]);
-    wins.replay = noBonus * chance(kKoyakuWeights[kReplay]);
+    wins.yama = noBonus * lotteryChance(kKoyakuWeights[kYama]);
+    wins.sansyaku = noBonus * lotteryChance(kKoyakuWeights[kSansyaku]);
+    wins.replay = noBonus * lotteryChance(kKoyakuWeights[kReplay]);
 
     // Normal games are independent draws, and bonus games leave the last normal result alone, so a
     // normal game follows a replay with the replay's probability: that share goes without a bet.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace machine {
@@ -24,6 +25,16 @@ inline constexpr std::array<std::array<int, 2>, kSettingCount> kBonusWeights = {
 }};
 // BIG small-win games: cherry, Sansyaku, Mascot, JAC-in; covers all 65536 lottery values.
 inline constexpr std::array<int, 4> kBigGameWeights = {40, 64, 54432, 11000};
+
+// Indices into the small-win tables.
+inline constexpr std::size_t kCherry = 0, kYama = 1, kSansyaku = 2, kReplay = 3;              // kKoyakuWeights
+inline constexpr std::size_t kBigCherry = 0, kBigSansyaku = 1, kBigMascot = 2, kBigJacIn = 3; // kBigGameWeights
+
+// The chance of drawing a lottery weight: each value 0 to 65535 is one equally likely outcome.
+constexpr double lotteryChance(int weight)
+{
+    return static_cast<double>(weight) / kLotteryValues;
+}
 
 // The price of a medal: every balance shown in yen is its balance in medals times this.
 inline constexpr std::int64_t kYenPerMedal = 20;
@@ -55,7 +66,7 @@ namespace detail {
 // a JAC-ins accepted so far.
 constexpr double meanBigGames()
 {
-    const double jacIn = static_cast<double>(kBigGameWeights[3]) / kLotteryValues;
+    const double jacIn = lotteryChance(kBigGameWeights[kBigJacIn]);
     std::array<double, kMaxJacIns> remaining{}; // after the last small-win game nothing follows
     for (int game = kMaxBigSmallWinGames; game >= 1; --game) {
         std::array<double, kMaxJacIns> before{};
