@@ -25,6 +25,6 @@ constexpr std::size_t kSplitTallyRecords = std::size_t{1} << 18;
 RunTally tallySimFile(SimFileReader& reader, std::size_t splitRecords = kSplitTallyRecords);
 
 // G, B and R of a .sim file (or of standard input for "-") as show counts them, for the setting
-// posterior: the file is counted block by block without keeping its records. Throws what reading and checking the file
-// throw.
+// posterior: the file is counted block by block without keeping its records. Throws what reading
+// and checking the file throw.
 BonusCounts simFileCounts(const std::string& path);

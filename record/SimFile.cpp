@@ -308,9 +308,13 @@ SimFileContents readSimFile(const std::string& path, const ReadMemoryCheck& memo
 
 namespace {
 
-// Checks the header of an open file, named path in messages; returns the file. Throws SimFileError.
-int readHeader(FileDescriptor file, const std::string& path, struct stat& info, int& setting, int& playCount)
+// Takes a descriptor just opened or duplicated (-1, with errno, when that failed), named path in
+// messages, and checks the file's header; returns the file. Throws SimFileError, closing it.
+int readHeader(int opened, const std::string& path, struct stat& info, int& setting, int& playCount)
 {
+    if (opened < 0)
+        failSystem(Kind::CannotOpen, path, "Cannot open", errno);
+    FileDescriptor file(opened);
     if (::fstat(file.get(), &info) != 0)
         failSystem(Kind::CannotOpen, path, "Cannot open", errno);
     if (S_ISDIR(info.st_mode))
@@ -336,12 +340,7 @@ int readHeader(FileDescriptor file, const std::string& path, struct stat& info, 
 // Opens path for reading and checks its header; returns the open file. Throws SimFileError.
 int openAndReadHeader(const std::string& path, struct stat& info, int& setting, int& playCount)
 {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0)
-        failSystem(Kind::CannotOpen, path, "Cannot open", errno);
-    const int fd = file.get();
-    file.release();
-    return readHeader(FileDescriptor(fd), path, info, setting, playCount);
+    return readHeader(::open(path.c_str(), O_RDONLY | O_CLOEXEC), path, info, setting, playCount);
 }
 
 // A run to show needs a record, and its last record must count a normal game.
@@ -431,13 +430,8 @@ SimFileReader::SimFileReader(int fd, const std::string& name, const ReadMemoryCh
     : path_(name)
     , memory_(memory)
 {
-    FileDescriptor copy(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
-    if (copy.get() < 0)
-        failSystem(Kind::CannotOpen, name, "Cannot open", errno);
-    const int own = copy.get();
-    copy.release();
     struct stat info;
-    FileDescriptor file(readHeader(FileDescriptor(own), name, info, setting_, playCount_));
+    FileDescriptor file(readHeader(::fcntl(fd, F_DUPFD_CLOEXEC, 0), name, info, setting_, playCount_));
     // A regular file is read again and split from its start: one that stood elsewhere than at
     // its start is read on as a stream is.
     const bool fromStart = ::lseek(file.get(), 0, SEEK_CUR) == static_cast<off_t>(kSimHeaderBytes);
