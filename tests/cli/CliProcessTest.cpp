@@ -189,39 +189,35 @@ TEST_F(CliProcessTest, FailedFileWriteExitsWithOneAsAFailedStdoutDoes)
 {
     ASSERT_EQ(run({"run", "--games", "3000", "--seed", "5", "--out", work("a.sim")}, "/dev/null"), 0)
         << textOf(errPath());
-    // Every command that writes a file, onto a full disk: to the file it names, and with "-" to
-    // standard output.
-    const std::vector<std::vector<std::string>> toFile = {
-        {"run", "--games", "10", "--seed", "1", "--out", "/dev/full"},
-        {"export", work("a.sim"), "--out", "/dev/full"},
-        {"stats", "--games", "10", "--runs", "3", "--seed", "1", "--csv", "/dev/full"},
-        {"outlook", "--games", "10", "--setting", "1", "--csv", "/dev/full"},
+    // Every command that writes a file, up to the option that names it.
+    const std::vector<std::vector<std::string>> writers = {
+        {"run", "--games", "10", "--seed", "1", "--out"},
+        {"export", work("a.sim"), "--out"},
+        {"stats", "--games", "10", "--runs", "3", "--seed", "1", "--csv"},
+        {"outlook", "--games", "10", "--setting", "1", "--csv"},
     };
-    for (const auto& arguments : toFile) {
-        const std::string shown = arguments[0];
-        EXPECT_EQ(run(arguments, "/dev/null"), 1) << shown;
-        const std::string message = textOf(errPath());
-        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << shown << ": " << message;
-        EXPECT_NE(message.find("'/dev/full': No space left on device"), std::string::npos) << shown << ": " << message;
-    }
+    // Each onto a full disk: to the file it names, and with "-" to standard output.
+    struct Destination
+    {
+        std::string name;
+        std::string standardOutput;
+        std::string reason;
+    };
+    const Destination destinations[] = {
+        {"/dev/full", "/dev/null", "'/dev/full': No space left on device"},
+        {"-", "/dev/full", "standard output: No space left on device"},
+    };
+    for (const Destination& destination : destinations)
+        for (std::vector<std::string> arguments : writers) {
+            arguments.push_back(destination.name);
+            const std::string shown = arguments[0] + " " + destination.name;
+            EXPECT_EQ(run(arguments, destination.standardOutput), 1) << shown;
+            const std::string message = textOf(errPath());
+            EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << shown << ": " << message;
+            EXPECT_NE(message.find(destination.reason), std::string::npos) << shown << ": " << message;
+        }
     // A folder that is not there cannot take the file either.
     EXPECT_EQ(run({"export", work("a.sim"), "--out", work("no/such/folder.csv")}, "/dev/null"), 1);
-    EXPECT_EQ(namesInWork(), std::vector<std::string>{"a.sim"});
-
-    const std::vector<std::vector<std::string>> toStdout = {
-        {"run", "--games", "10", "--seed", "1", "--out", "-"},
-        {"export", work("a.sim"), "--out", "-"},
-        {"stats", "--games", "10", "--runs", "3", "--seed", "1", "--csv", "-"},
-        {"outlook", "--games", "10", "--setting", "1", "--csv", "-"},
-    };
-    for (const auto& arguments : toStdout) {
-        const std::string shown = arguments[0] + " -";
-        EXPECT_EQ(run(arguments, "/dev/full"), 1) << shown;
-        const std::string message = textOf(errPath());
-        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << shown << ": " << message;
-        EXPECT_NE(message.find("standard output: No space left on device"), std::string::npos)
-            << shown << ": " << message;
-    }
     EXPECT_EQ(namesInWork(), std::vector<std::string>{"a.sim"});
 }
 
