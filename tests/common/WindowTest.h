@@ -5,10 +5,12 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QObject>
@@ -19,6 +21,8 @@
 #include <QTest>
 
 #include "model/Random.h"
+#include "record/PlayHistory.h"
+#include "record/PlayRecord.h"
 #include "tests/common/ScriptedDialogs.h"
 #include "ui/Unit1.h"
 
@@ -87,3 +91,25 @@ protected:
     std::unique_ptr<TMainForm> window;
     std::unique_ptr<QTemporaryDir> dir;
 };
+
+// The bytes of a file the window wrote; none when it cannot be read.
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Writes a file for the window to open; fails the test when it cannot.
+inline void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A play history's records, to compare two histories.
+inline std::vector<PlayRecord> recordsOf(const PlayHistory& history)
+{
+    const auto records = history.records();
+    return {records.begin(), records.end()};
+}

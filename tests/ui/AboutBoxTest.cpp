@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "tests/common/RecordingShell.h"
+#include "tests/common/WindowTestProgram.h"
 #include "ui/Unit2.h"
 #include "ui/help/LinkLabel.h"
 #include "ui/help/MakerLinks.h"
@@ -194,5 +195,5 @@ void AboutBoxTest::opensAnyNumberOfTimesWithTheSameContent()
     }
 }
 
-QTEST_MAIN(AboutBoxTest)
+WINDOW_TEST_MAIN(AboutBoxTest)
 #include "AboutBoxTest.moc"

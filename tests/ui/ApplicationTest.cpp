@@ -31,6 +31,7 @@
 #include "platform/AtomicFileWriter.h"
 #include "platform/TemporaryFile.h"
 #include "tests/common/ScriptedDialogs.h"
+#include "tests/common/WindowTestProgram.h"
 #include "ui/FileDialog.h"
 
 namespace {
@@ -231,7 +232,9 @@ private:
     std::shared_ptr<ScriptedDialogs> dialogs_;
 };
 
-int main(int argc, char* argv[])
+namespace {
+
+int runApplicationTest(int argc, char* argv[])
 {
     // What Qt's file dialog keeps goes to a test folder, never the user's.
     QStandardPaths::setTestModeEnabled(true);
@@ -251,5 +254,9 @@ int main(int argc, char* argv[])
     arguments << QStringLiteral("-nocrashhandler");
     return QTest::qExec(&test, arguments);
 }
+
+[[maybe_unused]] const bool applicationTestAdded = addWindowTest("ApplicationTest", runApplicationTest);
+
+} // namespace
 
 #include "ApplicationTest.moc"

@@ -23,30 +23,12 @@
 #include "app/StartUp.h"
 #include "record/PlayRecord.h"
 #include "tests/common/WindowTest.h"
+#include "tests/common/WindowTestProgram.h"
 #include "ui/DesktopMemory.h"
 
 namespace {
 
 const QString kReadDone = QStringLiteral("シミュレーションファイルの読み込み完了");
-
-std::vector<PlayRecord> recordsOf(const PlayHistory& history)
-{
-    const auto records = history.records();
-    return {records.begin(), records.end()};
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 // What a file manager hands over: file URLs, and other things besides.
 std::unique_ptr<QMimeData> dragOf(const QList<QUrl>& urls)
@@ -444,5 +426,5 @@ void DesktopTest::analysisWindowsOpenWhereTheyWereClosed()
     }
 }
 
-QTEST_MAIN(DesktopTest)
+WINDOW_TEST_MAIN(DesktopTest)
 #include "DesktopTest.moc"

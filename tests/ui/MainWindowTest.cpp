@@ -47,6 +47,7 @@
 #include "record/SimFile.h"
 #include "tests/common/ScriptedDialogs.h"
 #include "tests/common/WindowTest.h"
+#include "tests/common/WindowTestProgram.h"
 #include "ui/PlatformText.h"
 #include "ui/Unit1.h"
 #include "ui/VirtualListView.h"
@@ -86,27 +87,6 @@ QByteArray recordBytes(const PlayRecord& record)
     return le32(record.gapHistory) + le32(record.medalHistory) + le32(record.gameHistory)
            + le32(record.bonusResultHistory) + le32(record.normalResultHistory) + le32(record.bonusGameHistory)
            + le32(record.jacGameHistory);
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-std::vector<PlayRecord> recordsOf(const PlayHistory& history)
-{
-    const auto records = history.records();
-    return {records.begin(), records.end()};
 }
 
 // Everything the display shows, for comparing before and after a refused command.
@@ -1569,5 +1549,5 @@ void MainWindowTest::exitClosesTheWindow()
     QVERIFY(dialogs->errors.isEmpty());
 }
 
-QTEST_MAIN(MainWindowTest)
+WINDOW_TEST_MAIN(MainWindowTest)
 #include "MainWindowTest.moc"

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "tests/common/ScriptedDialogs.h"
+#include "tests/common/WindowTestProgram.h"
 #include "ui/FileDialog.h"
 #include "ui/PlatformText.h"
 #include "ui/RunMemory.h"
@@ -170,5 +171,5 @@ void PlatformTest::cgroupLimitLessUsage()
         QCOMPARE(static_cast<qlonglong>(*left), bytes);
 }
 
-QTEST_MAIN(PlatformTest)
+WINDOW_TEST_MAIN(PlatformTest)
 #include "PlatformTest.moc"

@@ -40,6 +40,7 @@
 #include "record/SimFile.h"
 #include "tests/common/ScriptedDialogs.h"
 #include "tests/common/WindowTest.h"
+#include "tests/common/WindowTestProgram.h"
 #include "ui/Unit1.h"
 #include "ui/analysis/AnalysisMenu.h"
 #include "ui/analysis/AnalysisText.h"
@@ -51,14 +52,6 @@
 #include "ui/analysis/TheoryWindow.h"
 
 namespace {
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
 
 std::vector<RunRow> rowsPlayedOneByOne(const ManyRunsRequest& request)
 {
@@ -761,5 +754,5 @@ void AnalysisWindowTest::payoutRateIntervalOfAHandCase()
     QCOMPARE(payoutRateInterval(rows).rate, summarizeRuns(rows).payoutRate);
 }
 
-QTEST_MAIN(AnalysisWindowTest)
+WINDOW_TEST_MAIN(AnalysisWindowTest)
 #include "AnalysisWindowTest.moc"

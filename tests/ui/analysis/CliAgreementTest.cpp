@@ -21,6 +21,7 @@
 #include "model/Random.h"
 #include "tests/common/ScriptedDialogs.h"
 #include "tests/common/WindowTest.h"
+#include "tests/common/WindowTestProgram.h"
 #include "ui/Unit1.h"
 #include "ui/analysis/AnalysisMenu.h"
 #include "ui/analysis/CopyableTable.h"
@@ -33,12 +34,6 @@
 using nlohmann::json;
 
 namespace {
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Runs dizaruvad-cli in-process; its stdout, or a test failure.
 QString cli(const std::vector<std::string>& arguments)
@@ -296,5 +291,5 @@ private:
     }
 };
 
-QTEST_MAIN(CliAgreementTest)
+WINDOW_TEST_MAIN(CliAgreementTest)
 #include "CliAgreementTest.moc"

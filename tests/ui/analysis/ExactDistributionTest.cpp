@@ -23,6 +23,7 @@
 #include "cli/CliCommands.h"
 #include "tests/common/ScriptedDialogs.h"
 #include "tests/common/WindowTest.h"
+#include "tests/common/WindowTestProgram.h"
 #include "ui/Unit1.h"
 #include "ui/analysis/AnalysisMenu.h"
 #include "ui/analysis/AnalysisText.h"
@@ -305,5 +306,5 @@ private:
     }
 };
 
-QTEST_MAIN(ExactDistributionTest)
+WINDOW_TEST_MAIN(ExactDistributionTest)
 #include "ExactDistributionTest.moc"

@@ -21,6 +21,7 @@
 #include "cli/CliCommands.h"
 #include "tests/common/ScriptedDialogs.h"
 #include "tests/common/WindowTest.h"
+#include "tests/common/WindowTestProgram.h"
 #include "ui/analysis/AnalysisMenu.h"
 #include "ui/analysis/AnalysisText.h"
 #include "ui/analysis/CopyableTable.h"
@@ -32,12 +33,6 @@ using nlohmann::json;
 namespace {
 
 using W = HallTableWindow;
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // dizaruvad-cli estimate --csv - with these arguments after it, on csv; its JSON rows.
 json cliRows(const std::string& csv, const std::vector<std::string>& more)
@@ -387,5 +382,5 @@ void HallTableTest::savedAndOpenedFilesAreTheCommandLinesCsv()
     dialogs->errors.clear();
 }
 
-QTEST_MAIN(HallTableTest)
+WINDOW_TEST_MAIN(HallTableTest)
 #include "HallTableTest.moc"

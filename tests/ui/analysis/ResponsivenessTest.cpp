@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include "tests/common/ScriptedDialogs.h"
+#include "tests/common/WindowTestProgram.h"
 #include "ui/Unit1.h"
 #include "ui/analysis/AnalysisMenu.h"
 #include "ui/analysis/ManyRunsDialog.h"
@@ -187,7 +188,9 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[])
+namespace {
+
+int runResponsivenessTest(int argc, char* argv[])
 {
     TimingApplication application(argc, argv);
     // What the windows keep (where they were closed) goes to a test folder, never the user's.
@@ -195,4 +198,8 @@ int main(int argc, char* argv[])
     ResponsivenessTest test;
     return QTest::qExec(&test, argc, argv);
 }
+
+[[maybe_unused]] const bool responsivenessTestAdded = addWindowTest("ResponsivenessTest", runResponsivenessTest);
+
+} // namespace
 #include "ResponsivenessTest.moc"

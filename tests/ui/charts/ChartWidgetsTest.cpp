@@ -30,6 +30,7 @@
 #include "record/SimulationRun.h"
 #include "report/LineDecimation.h"
 #include "report/RunReport.h"
+#include "tests/common/WindowTestProgram.h"
 #include "tests/ui/charts/ChartFixtures.h"
 #include "ui/charts/BonusChartView.h"
 #include "ui/charts/KoyakuChartView.h"
@@ -1255,5 +1256,5 @@ void ChartWidgetsTest::aClearedPieLooksEmptied()
     QCOMPARE(cleared.grab().toImage(), emptied.grab().toImage());
 }
 
-QTEST_MAIN(ChartWidgetsTest)
+WINDOW_TEST_MAIN(ChartWidgetsTest)
 #include "ChartWidgetsTest.moc"

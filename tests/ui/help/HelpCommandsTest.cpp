@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "tests/common/RecordingShell.h"
+#include "tests/common/WindowTestProgram.h"
 #include "ui/help/DesktopShell.h"
 #include "ui/help/HelpCommands.h"
 #include "ui/help/MakerLinks.h"
@@ -88,5 +89,5 @@ void HelpCommandsTest::aMissingInstallerIsStartedWithoutComplaint()
     QVERIFY(dynamic_cast<SystemDesktopShell*>(&desktopShell()));
 }
 
-QTEST_MAIN(HelpCommandsTest)
+WINDOW_TEST_MAIN(HelpCommandsTest)
 #include "HelpCommandsTest.moc"
