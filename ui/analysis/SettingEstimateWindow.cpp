@@ -26,11 +26,20 @@
 #include "ui/analysis/CopyableTable.h"
 #include "ui/analysis/DistributionLines.h"
 #include "ui/analysis/PriorEditor.h"
+#include "ui/analysis/SettingDistributionsJob.h"
 #include "ui/analysis/WindowControls.h"
 
 namespace {
 
-enum Column { BigOdds, RegOdds, BonusOdds, Posterior, PayoutRate, ColumnCount };
+// The estimate table's columns.
+enum EstimateColumn {
+    BigOddsColumn,
+    RegOddsColumn,
+    BonusOddsColumn,
+    PosteriorColumn,
+    PayoutRateColumn,
+    EstimateColumnCount
+};
 
 using machine::kYenPerMedal;
 constexpr int kDefaultNextGames = 2000;
@@ -71,6 +80,7 @@ SettingEstimateWindow::SettingEstimateWindow(UserDialogs& dialogs, QWidget* pare
     , nextGamesEdit_(new QLineEdit(QString::number(kDefaultNextGames)))
     , outlookText_(new QLabel)
     , outlookView_(new QChartView)
+    , job_(new SettingDistributionsJob(this))
 {
     setObjectName(QStringLiteral("SettingEstimateWindow"));
     setWindowTitle(QStringLiteral("設定推測"));
@@ -109,15 +119,15 @@ SettingEstimateWindow::SettingEstimateWindow(UserDialogs& dialogs, QWidget* pare
     for (int s = 0; s < 6; ++s) {
         const SettingTheory& t = theory.settings[static_cast<std::size_t>(s)];
         rows.append(QStringLiteral("設定%1").arg(s + 1));
-        table_->setText(s + 1, BigOdds, analysistext::odds(t.bigProbability));
-        table_->setText(s + 1, RegOdds, analysistext::odds(t.regProbability));
-        table_->setText(s + 1, BonusOdds, analysistext::odds(t.bigProbability + t.regProbability));
-        table_->setText(s + 1, PayoutRate, analysistext::percent(t.payoutRate, 2));
+        table_->setText(s + 1, BigOddsColumn, analysistext::odds(t.bigProbability));
+        table_->setText(s + 1, RegOddsColumn, analysistext::odds(t.regProbability));
+        table_->setText(s + 1, BonusOddsColumn, analysistext::odds(t.bigProbability + t.regProbability));
+        table_->setText(s + 1, PayoutRateColumn, analysistext::percent(t.payoutRate, 2));
     }
     table_->setVerticalHeaderLabels(rows);
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    for (int column = 0; column < ColumnCount; ++column)
+    for (int column = 0; column < EstimateColumnCount; ++column)
         table_->setColumnWidth(column, 78);
     table_->setFixedHeight(table_->horizontalHeader()->sizeHint().height() + 7 * 18 + 2 * table_->frameWidth());
 
@@ -229,7 +239,11 @@ SettingEstimateWindow::SettingEstimateWindow(UserDialogs& dialogs, QWidget* pare
                        "乱数によらない厳密な計算です。"));
     outlookHint->setWordWrap(true);
     outlookLayout->addWidget(outlookHint);
-    connect(nextGamesEdit_, &QLineEdit::textChanged, this, &SettingEstimateWindow::updateOutlook);
+    actAfterTypingPause(*nextGamesEdit_, [this] { updateOutlook(); });
+    connect(job_, &SettingDistributionsJob::ready, this, &SettingEstimateWindow::updateOutlook);
+    connect(job_, &SettingDistributionsJob::outOfMemory, this, [this](std::int64_t games) {
+        outlookText_->setText(QStringLiteral("メモリが足りないため、この先%1Gの収支の分布を計算できませんでした。").arg(games));
+    });
 
     auto* columns = new QHBoxLayout;
     auto* priorBox = new QGroupBox(QStringLiteral("事前の重み"));
@@ -268,6 +282,11 @@ void SettingEstimateWindow::showCounts(const std::optional<BonusCounts>& counts)
     updateEstimate();
 }
 
+bool SettingEstimateWindow::isWorkingOutOutlook() const
+{
+    return job_->isWorking();
+}
+
 void SettingEstimateWindow::showNote(const QString& text)
 {
     estimate_.reset();
@@ -304,15 +323,15 @@ void SettingEstimateWindow::updateEstimate()
     const SettingPosterior& e = *estimate_;
     counts_->setText(
         QStringLiteral("総ゲーム数 %1G　BIG %2回　REG %3回").arg(e.counts.games).arg(e.counts.big).arg(e.counts.reg));
-    table_->setText(0, BigOdds, analysistext::observedOdds(e.counts.big, e.counts.games));
-    table_->setText(0, RegOdds, analysistext::observedOdds(e.counts.reg, e.counts.games));
-    table_->setText(0, BonusOdds, analysistext::observedOdds(e.counts.big + e.counts.reg, e.counts.games));
-    table_->setText(0, Posterior, QString());
-    table_->setText(0, PayoutRate, QString());
+    table_->setText(0, BigOddsColumn, analysistext::observedOdds(e.counts.big, e.counts.games));
+    table_->setText(0, RegOddsColumn, analysistext::observedOdds(e.counts.reg, e.counts.games));
+    table_->setText(0, BonusOddsColumn, analysistext::observedOdds(e.counts.big + e.counts.reg, e.counts.games));
+    table_->setText(0, PosteriorColumn, QString());
+    table_->setText(0, PayoutRateColumn, QString());
     for (int s = 0; s < 6; ++s) {
         const double p = e.posterior[static_cast<std::size_t>(s)];
         const QString shown = analysistext::percent(p, 4);
-        table_->setText(s + 1, Posterior, shown);
+        table_->setText(s + 1, PosteriorColumn, shown);
         bars_->replace(s, shown.chopped(1).toDouble());
     }
     // Red bars: the settings with the highest posterior, every one of them on a tie.
@@ -340,20 +359,23 @@ void SettingEstimateWindow::updateOutlook()
     outlook_.reset();
     const std::optional<std::int32_t> games = parseWholeNumber(nextGamesEdit_->text().trimmed().toStdString());
     if (!games || *games < 1 || *games > kMaxDistributionGames) {
-        perSetting_.reset();
         outlookText_->setText(kNotAPlayCount);
         drawOutlook({});
         return;
     }
-    if (!perSetting_ || perSetting_->front().games != *games)
-        perSetting_ = settingBalanceDistributions(*games);
+    const SettingDistributionsJob::Distributions* perSetting = job_->distributions(*games);
+    if (!perSetting) {
+        // A long Play数: the last drawing stays until it is worked out.
+        outlookText_->setText(QStringLiteral("この先%1Gの収支の分布を計算しています・・・").arg(*games));
+        return;
+    }
     if (!estimate_) {
         outlookText_->setText(QStringLiteral("G数・BIG・REGから設定を推測すると、この先%1Gの収支の見込みを示します。")
                                   .arg(*games));
-        drawOutlook(*perSetting_);
+        drawOutlook(*perSetting);
         return;
     }
-    outlook_ = mixBalanceDistributions(*perSetting_, estimate_->posterior);
+    outlook_ = mixBalanceDistributions(*perSetting, estimate_->posterior);
     const BalanceDistribution& o = *outlook_;
     // The percentiles 5 and 95 of kSummaryPercentiles.
     const std::int64_t low = o.percentiles[1];
@@ -362,7 +384,7 @@ void SettingEstimateWindow::updateOutlook()
                               .arg(*games)
                               .arg(analysistext::yen(o.mean * kYenPerMedal), analysistext::percent(o.probabilityOfProfit, 2),
                                    analysistext::yen(low * kYenPerMedal), analysistext::yen(high * kYenPerMedal)));
-    drawOutlook(*perSetting_);
+    drawOutlook(*perSetting);
 }
 
 void SettingEstimateWindow::drawOutlook(const std::array<BalanceDistribution, 6>& perSetting)

@@ -24,6 +24,7 @@ class QLineEdit;
 class QLineSeries;
 class QStackedWidget;
 class QValueAxis;
+class SettingDistributionsJob;
 class UserDialogs;
 
 class SettingEstimateWindow : public QWidget
@@ -53,6 +54,8 @@ public:
     // 期待収支, P(収支 > 0) and the 5 to 95 % range of the next games, as shown.
     QLabel* outlookLabel() const { return outlookText_; }
     QChartView* outlookChartView() const { return outlookView_; }
+    // True while a long Play数 is being worked out off the window's thread.
+    bool isWorkingOutOutlook() const;
     // The prior weights of settings 1 to 6 the posterior starts from, kept between starts.
     PriorEditor* priorEditor() const { return priorEditor_; }
     bool showsNote() const;
@@ -83,6 +86,6 @@ private:
     QValueAxis* outlookY_ = nullptr;
     std::optional<SettingPosterior> estimate_;
     std::optional<BalanceDistribution> outlook_;
-    // The six settings' distributions for the Play数 they were worked out for.
-    std::optional<std::array<BalanceDistribution, 6>> perSetting_;
+    // The six settings' distributions for the Play数 typed.
+    SettingDistributionsJob* job_;
 };

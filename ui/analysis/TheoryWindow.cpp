@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
 #include <QChart>
@@ -17,10 +16,8 @@
 #include <QLegend>
 #include <QLineEdit>
 #include <QLineSeries>
-#include <QMetaObject>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -31,6 +28,7 @@
 #include "ui/analysis/AnalysisText.h"
 #include "ui/analysis/CopyableTable.h"
 #include "ui/analysis/DistributionLines.h"
+#include "ui/analysis/SettingDistributionsJob.h"
 #include "ui/analysis/WindowControls.h"
 
 namespace {
@@ -70,11 +68,6 @@ enum DistributionColumn {
 
 using machine::kYenPerMedal;
 constexpr std::int64_t kDefaultGames = 8000;
-// Up to this many games the six distributions take a few milliseconds and are drawn at once;
-// beyond, up to seconds: they are worked out on a thread of their own.
-constexpr std::int64_t kDrawAtOnceGames = 100'000;
-// Typing pauses this long before the distributions are worked out again (Enter draws at once).
-constexpr int kTypingPauseMs = 300;
 // The index of percentile p among kSummaryPercentiles.
 std::size_t percentileIndex(int p)
 {
@@ -142,7 +135,7 @@ TheoryWindow::TheoryWindow(QWidget* parent)
                                        QStringLiteral("50%点(円)"), QStringLiteral("95%点(円)")},
                                       this))
     , message_(new QLabel(this))
-    , typingPause_(new QTimer(this))
+    , job_(new SettingDistributionsJob(this))
 {
     setObjectName(QStringLiteral("TheoryWindow"));
     setWindowTitle(QStringLiteral("理論値"));
@@ -251,26 +244,31 @@ TheoryWindow::TheoryWindow(QWidget* parent)
     layout->addWidget(panel_, 1);
     addCloseControls(*this, *layout);
 
-    typingPause_->setSingleShot(true);
-    typingPause_->setInterval(kTypingPauseMs);
-    connect(typingPause_, &QTimer::timeout, this, &TheoryWindow::showDistribution);
-    connect(playCount_, &QLineEdit::textChanged, typingPause_, qOverload<>(&QTimer::start));
-    connect(playCount_, &QLineEdit::returnPressed, this, &TheoryWindow::showDistribution);
+    actAfterTypingPause(*playCount_, [this] { showDistribution(); });
+    connect(job_, &SettingDistributionsJob::started, this, [this](std::int64_t games) {
+        message_->setStyleSheet(QString());
+        message_->setText(QStringLiteral("%1ゲームの分布を計算しています・・・").arg(games));
+    });
+    connect(job_, &SettingDistributionsJob::ready, this, [this](std::int64_t games) {
+        message_->clear();
+        showDistributions(games, *job_->distributions(games));
+    });
+    connect(job_, &SettingDistributionsJob::outOfMemory, this, [this](std::int64_t games) {
+        message_->setStyleSheet(QStringLiteral("color: #c00000;"));
+        message_->setText(QStringLiteral("メモリが足りないため、%1ゲームの分布を計算できませんでした。").arg(games));
+    });
 
     drawDistributions(kDefaultGames);
     resize(sizeHint());
 }
 
-TheoryWindow::~TheoryWindow()
+bool TheoryWindow::isWorking() const
 {
-    // A distribution still being worked out is waited for: it cannot be stopped midway.
-    if (worker_.joinable())
-        worker_.join();
+    return job_->isWorking();
 }
 
 void TheoryWindow::showDistribution()
 {
-    typingPause_->stop();
     QString refusal;
     const std::int64_t games = gamesFrom(playCount_->text(), refusal);
     if (games == 0) {
@@ -283,47 +281,14 @@ void TheoryWindow::showDistribution()
 
 void TheoryWindow::drawDistributions(std::int64_t games)
 {
-    if (worker_.joinable()) {
-        // One at a time: the latest Play数 follows when the one being worked out is done.
-        pendingGames_ = games;
-        return;
-    }
-    pendingGames_ = 0;
-    if (games == shownGames_) {
+    if (games == shownGames_ && !job_->isWorking()) {
         message_->clear();
         return;
     }
-    if (games <= kDrawAtOnceGames) {
-        message_->clear();
-        showDistributions(games, settingBalanceDistributions(games));
-        return;
-    }
-    message_->setStyleSheet(QString());
-    message_->setText(QStringLiteral("%1ゲームの分布を計算しています・・・").arg(games));
-    worker_ = std::thread([this, games] {
-        auto all = std::make_shared<std::array<BalanceDistribution, 6>>();
-        try {
-            *all = settingBalanceDistributions(games);
-        } catch (const std::bad_alloc&) {
-            all.reset();
-        }
-        QMetaObject::invokeMethod(
-            this, [this, games, all] { workerDone(games, all); }, Qt::QueuedConnection);
-    });
-}
-
-void TheoryWindow::workerDone(std::int64_t games, const std::shared_ptr<std::array<BalanceDistribution, 6>>& all)
-{
-    worker_.join();
-    if (all) {
+    if (const SettingDistributionsJob::Distributions* all = job_->distributions(games)) {
         message_->clear();
         showDistributions(games, *all);
-    } else {
-        message_->setStyleSheet(QStringLiteral("color: #c00000;"));
-        message_->setText(QStringLiteral("メモリが足りないため、%1ゲームの分布を計算できませんでした。").arg(games));
     }
-    if (pendingGames_ != 0)
-        drawDistributions(pendingGames_);
 }
 
 void TheoryWindow::showDistributions(std::int64_t games, const std::array<BalanceDistribution, 6>& all)

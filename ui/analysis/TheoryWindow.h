@@ -5,8 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
-#include <thread>
 
 #include <QWidget>
 
@@ -16,7 +14,7 @@ class CopyableTable;
 class QChartView;
 class QLabel;
 class QLineEdit;
-class QTimer;
+class SettingDistributionsJob;
 
 class TheoryWindow : public QWidget
 {
@@ -24,7 +22,6 @@ class TheoryWindow : public QWidget
 
 public:
     explicit TheoryWindow(QWidget* parent = nullptr);
-    ~TheoryWindow() override;
 
     // Settings 1 to 6 by row: BIG, REG and combined odds, each small win's odds, payout rate,
     // medals and yen per 1000 games.
@@ -43,16 +40,15 @@ public:
     // The games the chart and table show.
     std::int64_t distributionGames() const { return shownGames_; }
     // True while a long Play数 is being worked out off the window's thread.
-    bool isWorking() const { return worker_.joinable(); }
+    bool isWorking() const;
 
 public slots:
     // Draws the distributions for the Play数 typed, or says why not and keeps the last drawing.
     void showDistribution();
 
 private:
-    // Draws at once for short runs; works long ones out on worker_ and draws them when done.
+    // Draws at once for short runs; long ones are drawn when the job has worked them out.
     void drawDistributions(std::int64_t games);
-    void workerDone(std::int64_t games, const std::shared_ptr<std::array<BalanceDistribution, 6>>& all);
     void showDistributions(std::int64_t games, const std::array<BalanceDistribution, 6>& all);
 
     CopyableTable* settings_;
@@ -62,8 +58,6 @@ private:
     QChartView* chart_;
     CopyableTable* distribution_;
     QLabel* message_;
-    QTimer* typingPause_;
+    SettingDistributionsJob* job_;
     std::int64_t shownGames_ = 0;
-    std::int64_t pendingGames_ = 0;
-    std::thread worker_;
 };

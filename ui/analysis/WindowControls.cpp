@@ -7,14 +7,18 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QWidget>
 
 #include "ui/DesktopMemory.h"
 
 namespace {
+
+constexpr int kTypingPauseMs = 300;
 
 // Keeps where its window is when it is hidden (closed, or gone with the main window) for the
 // window's next showing, in this start or a later one.
@@ -77,4 +81,17 @@ void showOver(QWidget& window, const QWidget& owner)
     window.show();
     window.raise();
     window.activateWindow();
+}
+
+void actAfterTypingPause(QLineEdit& edit, std::function<void()> act)
+{
+    auto* pause = new QTimer(&edit);
+    pause->setSingleShot(true);
+    pause->setInterval(kTypingPauseMs);
+    QObject::connect(pause, &QTimer::timeout, &edit, act);
+    QObject::connect(&edit, &QLineEdit::textChanged, pause, qOverload<>(&QTimer::start));
+    QObject::connect(&edit, &QLineEdit::returnPressed, &edit, [pause, act] {
+        pause->stop();
+        act();
+    });
 }

@@ -115,6 +115,7 @@ private slots:
         QTest::keyClicks(estimate->regEdit(), QStringLiteral("7"));
         estimate->nextGamesEdit()->selectAll();
         QTest::keyClicks(estimate->nextGamesEdit(), QStringLiteral("5000"));
+        QTest::keyClick(estimate->nextGamesEdit(), Qt::Key_Return);
         QVERIFY(!estimate->showsNote());
 
         const json posterior =

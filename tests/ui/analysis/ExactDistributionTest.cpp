@@ -29,6 +29,7 @@
 #include "ui/analysis/AnalysisText.h"
 #include "ui/analysis/CopyableTable.h"
 #include "ui/analysis/ManyRunsDialog.h"
+#include "ui/analysis/SettingEstimateWindow.h"
 #include "ui/analysis/TheoryWindow.h"
 
 using nlohmann::json;
@@ -129,6 +130,38 @@ private slots:
         // The main window takes its windows with it; the work ends first.
         window.reset();
         window = std::make_unique<TMainForm>(dialogs);
+    }
+
+    // この先の見込み of 設定推測 waits for a pause in typing, and works a long Play数 out off the
+    // window's thread: typing 1000000 key by key works out nothing on the way, and the window goes on.
+    void outlookOfALongPlayCountIsWorkedOutOffTheThread()
+    {
+        action("AnalysisEstimateMenu")->trigger();
+        SettingEstimateWindow* estimate = menu()->estimateWindow();
+        estimate->showCounts(BonusCounts{3000, 14, 7});
+        QCOMPARE(estimate->outlook()->games, 2000);
+        const SettingPosterior posterior = *estimate->estimate();
+
+        estimate->nextGamesEdit()->selectAll();
+        QTest::keyClicks(estimate->nextGamesEdit(), QStringLiteral("1000000"));
+        QCOMPARE(estimate->outlook()->games, 2000);
+        QVERIFY(!estimate->isWorkingOutOutlook());
+        QTRY_VERIFY(estimate->isWorkingOutOutlook());
+        QCOMPARE(estimate->outlookLabel()->text(), QStringLiteral("この先1000000Gの収支の分布を計算しています・・・"));
+        QTRY_VERIFY_WITH_TIMEOUT(estimate->outlook() && estimate->outlook()->games == 1000000, 120000);
+        QVERIFY(!estimate->isWorkingOutOutlook());
+        QVERIFY(estimate->outlookLabel()->text().startsWith(QStringLiteral("この先1000000Gの期待収支: ")));
+
+        // New counts mix the same distributions again at once.
+        estimate->showCounts(BonusCounts{3000, 7, 14});
+        QVERIFY(!estimate->isWorkingOutOutlook());
+        QCOMPARE(estimate->outlook()->games, 1000000);
+        QVERIFY(estimate->estimate()->posterior != posterior.posterior);
+
+        // Enter works out at once what is typed, without waiting for the pause.
+        estimate->nextGamesEdit()->setText(QStringLiteral("1500"));
+        QTest::keyClick(estimate->nextGamesEdit(), Qt::Key_Return);
+        QCOMPARE(estimate->outlook()->games, 1500);
     }
 
     void badPlayCountIsRefusedAndKeepsTheDrawing_data()
