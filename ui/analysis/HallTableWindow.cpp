@@ -26,6 +26,7 @@
 #include "ui/analysis/HallPaste.h"
 #include "ui/analysis/PriorEditor.h"
 #include "ui/analysis/SaveChosenFile.h"
+#include "ui/analysis/SettingDistributionsJob.h"
 #include "ui/analysis/WindowControls.h"
 
 namespace {
@@ -126,6 +127,7 @@ HallTableWindow::HallTableWindow(UserDialogs& dialogs, QWidget* parent)
     , playCount_(new QLineEdit(QStringLiteral("2000")))
     , table_(new CopyableTable(0, captions()))
     , status_(new QLabel)
+    , job_(new SettingDistributionsJob(this))
     , csvFileName_(QStringLiteral("*.csv"))
 {
     setObjectName(QStringLiteral("HallTableWindow"));
@@ -195,6 +197,16 @@ HallTableWindow::HallTableWindow(UserDialogs& dialogs, QWidget* parent)
     addCloseControls(*this, *layout);
 
     connect(prior_, &PriorEditor::priorChanged, this, &HallTableWindow::updateAll);
+    connect(job_, &SettingDistributionsJob::ready, this, [this](std::int64_t games) {
+        if (games == nextGames_)
+            updateAll();
+    });
+    connect(job_, &SettingDistributionsJob::outOfMemory, this, [this](std::int64_t games) {
+        showStatus();
+        status_->setText(
+            status_->text()
+            + QStringLiteral("\nメモリが足りないため、この先%1Gの期待収支と勝率を計算できませんでした。").arg(games));
+    });
     connect(playCount_, &QLineEdit::editingFinished, this, &HallTableWindow::takePlayCount);
     connect(table_, &QTableWidget::itemChanged, this, &HallTableWindow::cellChanged);
     resize(1060, 520);
@@ -222,14 +234,9 @@ bool HallTableWindow::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-const std::array<BalanceDistribution, 6>& HallTableWindow::distributions()
+bool HallTableWindow::isWorking() const
 {
-    if (!perSetting_ || (*perSetting_)[0].games != nextGames_) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        perSetting_ = settingBalanceDistributions(nextGames_);
-        QApplication::restoreOverrideCursor();
-    }
-    return *perSetting_;
+    return job_->isWorking();
 }
 
 void HallTableWindow::takePlayCount()
@@ -406,7 +413,7 @@ void HallTableWindow::fillRow(int row)
         for (int c = FirstSettingColumn; c < ColumnCount; ++c)
             setCell(row, c, QString(), std::nullopt, false);
     } else {
-        const HallRowEstimate e = estimateHallRow(*counts, prior_->prior(), &distributions());
+        const HallRowEstimate e = estimateHallRow(*counts, prior_->prior(), job_->distributions(nextGames_));
         for (int s = 0; s < 6; ++s) {
             const double p = e.setting.posterior[static_cast<std::size_t>(s)];
             setCell(row, FirstSettingColumn + s, analysistext::percent(p, 2), p, false);
@@ -426,10 +433,16 @@ void HallTableWindow::fillRow(int row)
         setCell(row, HighSettingsColumn, analysistext::percent(e.highSettings, 2), e.highSettings, false);
         setCell(row, PayoutRateColumn, analysistext::percent(e.setting.expectedPayoutRate, 2),
                 e.setting.expectedPayoutRate, false);
-        const double yen = e.next->mean * kYenPerMedal;
-        setCell(row, BalanceColumn, analysistext::yen(yen), yen, false);
-        setCell(row, ProfitColumn, analysistext::percent(e.next->probabilityOfProfit, 2), e.next->probabilityOfProfit,
-                false);
+        if (e.next) {
+            const double yen = e.next->mean * kYenPerMedal;
+            setCell(row, BalanceColumn, analysistext::yen(yen), yen, false);
+            setCell(row, ProfitColumn, analysistext::percent(e.next->probabilityOfProfit, 2),
+                    e.next->probabilityOfProfit, false);
+        } else {
+            // Being worked out, or out of memory: the status line says which.
+            setCell(row, BalanceColumn, QString(), std::nullopt, false);
+            setCell(row, ProfitColumn, QString(), std::nullopt, false);
+        }
     }
 }
 
@@ -453,6 +466,8 @@ void HallTableWindow::showStatus()
         text +=
             QStringLiteral("\nG数・BIG・REGがそろっていないか、BIG + REGがG数より多い行(%1行目)は推測していません。")
                 .arg(problems.join(QStringLiteral("・")));
+    if (job_->isWorking())
+        text += QStringLiteral("\nこの先%1Gの期待収支と勝率を計算しています・・・").arg(nextGames_);
     status_->setText(text);
 }
 

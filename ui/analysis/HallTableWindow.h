@@ -5,14 +5,12 @@
 // of its next Play数 games: the figures of `estimate --csv --next N`, worked out by the same code.
 #pragma once
 
-#include <array>
 #include <optional>
 #include <vector>
 
 #include <QString>
 #include <QWidget>
 
-#include "analysis/BalanceDistribution.h"
 #include "analysis/HallEstimate.h"
 
 class CopyableTable;
@@ -21,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidgetItem;
+class SettingDistributionsJob;
 class UserDialogs;
 
 class HallTableWindow : public QWidget
@@ -62,6 +61,9 @@ public:
     QLineEdit* playCountEdit() const { return playCount_; }
     QLabel* statusLabel() const { return status_; }
     std::int64_t nextGames() const { return nextGames_; }
+    // True while a long Play数 is being worked out off the window's thread: the rows show their
+    // posteriors, and their 期待収支 and 勝率 when it is done.
+    bool isWorking() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -77,7 +79,6 @@ private:
     void fillRow(int row);
     void setCell(int row, int column, const QString& text, std::optional<double> sortKey, bool editable);
     void showStatus();
-    const std::array<BalanceDistribution, 6>& distributions();
 
     UserDialogs& dialogs_;
     PriorEditor* prior_;
@@ -85,8 +86,8 @@ private:
     CopyableTable* table_;
     QLabel* status_;
     std::int64_t nextGames_ = 2000;
-    // The six distributions of nextGames_ games, worked out when first needed.
-    std::optional<std::array<BalanceDistribution, 6>> perSetting_;
+    // The six distributions of nextGames_ games.
+    SettingDistributionsJob* job_;
     bool updating_ = false;
     QString csvFileName_;
 };

@@ -73,6 +73,7 @@ private slots:
 
     void windowOpensFromTheMenuOverTheMainWindow();
     void pastedRowsShowTheCommandLinesFigures();
+    void aLongPlayCountIsWorkedOutOffTheThread();
     void aRefusedPasteNamesItsCellsAndChangesNothing();
     void typedCountsAndThePriorChangeTheFigures();
     void theGivenPriorIsRemembered();
@@ -204,6 +205,28 @@ void HallTableTest::pastedRowsShowTheCommandLinesFigures()
     QCOMPARE(dialogs->errors.value(0), QStringLiteral("Play数は、1以上10000000以下にしてください。"));
     QCOMPARE(hall->playCountEdit()->text(), QStringLiteral("500"));
     dialogs->errors.clear();
+}
+
+// A long Play数 leaves the window free while it is worked out: the posteriors at once, 期待収支
+// and 勝率 when the distributions are done, and a cell typed meanwhile waits for them too.
+void HallTableTest::aLongPlayCountIsWorkedOutOffTheThread()
+{
+    paste(QStringLiteral("101\t3000\t14\t7\n102\t8000\t27\t14\n"));
+    hall->playCountEdit()->setText(QStringLiteral("400000"));
+    QTest::keyClick(hall->playCountEdit(), Qt::Key_Return);
+    QVERIFY(hall->isWorking());
+    QVERIFY(hall->statusLabel()->text().endsWith(QStringLiteral("この先400000Gの期待収支と勝率を計算しています・・・")));
+    table->item(1, W::BigColumn)->setText(QStringLiteral("30"));
+    for (int row = 0; row < 2; ++row) {
+        QVERIFY(!cell(row, W::FirstSettingColumn).isEmpty());
+        QVERIFY(cell(row, W::BalanceColumn).isEmpty());
+        QVERIFY(cell(row, W::ProfitColumn).isEmpty());
+    }
+
+    QTRY_VERIFY_WITH_TIMEOUT(!hall->isWorking(), 120000);
+    QVERIFY(!hall->statusLabel()->text().contains(QStringLiteral("計算しています")));
+    QCOMPARE(cell(1, W::BigColumn), QStringLiteral("30"));
+    expectTheCommandLinesFigures();
 }
 
 void HallTableTest::aRefusedPasteNamesItsCellsAndChangesNothing()
