@@ -30,6 +30,9 @@ public:
     // when they are at hand.
     const Distributions* distributions(std::int64_t games);
     bool isWorking() const { return worker_.joinable(); }
+    // Frees the last distributions worked out (about 90 MB at 10^7 games), for a window that keeps
+    // only what it drew of them.
+    void release() { last_.reset(); }
 
 signals:
     // A long run has started on its thread.

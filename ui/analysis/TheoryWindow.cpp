@@ -252,6 +252,7 @@ TheoryWindow::TheoryWindow(QWidget* parent)
     connect(job_, &SettingDistributionsJob::ready, this, [this](std::int64_t games) {
         message_->clear();
         showDistributions(games, *job_->distributions(games));
+        job_->release();
     });
     connect(job_, &SettingDistributionsJob::outOfMemory, this, [this](std::int64_t games) {
         message_->setStyleSheet(QStringLiteral("color: #c00000;"));
@@ -288,6 +289,7 @@ void TheoryWindow::drawDistributions(std::int64_t games)
     if (const SettingDistributionsJob::Distributions* all = job_->distributions(games)) {
         message_->clear();
         showDistributions(games, *all);
+        job_->release();
     }
 }
 
